@@ -1,0 +1,72 @@
+#include "platform/Env.h"
+
+#include <gtest/gtest.h>
+
+namespace zplat {
+namespace {
+
+TEST(DateTime, EncodeKnownDays) {
+  struct Case {
+    int y, m, d, h, mi;
+    double want;
+  } cases[] = {
+      {1899, 12, 30, 0, 0, 0.0}, {1900, 1, 1, 0, 0, 2.0}, {2000, 1, 1, 12, 0, 36526.5},
+      {2173, 10, 13, 0, 0, 99999.0}, {4637, 11, 25, 0, 0, 999999.0}, {1899, 12, 29, 6, 0, -1.25},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(EncodeDateTime(c.y, c.m, c.d, c.h, c.mi, 0, 0), c.want) << c.y << "-" << c.m << "-" << c.d;
+    DateTimeParts p = DecodeDateTime(c.want);
+    EXPECT_EQ(p.year, c.y);
+    EXPECT_EQ(p.month, c.m);
+    EXPECT_EQ(p.day, c.d);
+    EXPECT_EQ(p.hour, c.h);
+  }
+}
+
+TEST(DateTime, RoundTripsEveryDayOfLeapYears) {
+  for (int y : {1900, 2000, 2024, 2026}) {
+    for (int m = 1; m <= 12; ++m) {
+      for (int d = 1; d <= 28; ++d) {
+        DateTimeParts p = DecodeDateTime(EncodeDateTime(y, m, d, 23, 59, 59, 999));
+        ASSERT_EQ(p.year * 10000 + p.month * 100 + p.day, y * 10000 + m * 100 + d);
+        ASSERT_EQ(p.hour * 10000 + p.minute * 100 + p.second, 235959);
+      }
+    }
+  }
+  EXPECT_EQ(DecodeDateTime(EncodeDateTime(2024, 2, 29, 0, 0, 0, 0) + 1).month, 3);
+}
+
+TEST(Env, SharedFileHoldsOffSecondWriterButNotReaders) {
+  Env* env = GetEnv();
+  std::string path = "zv_env_share_test.txt";
+  env->RemoveFile(path);
+  uint32_t err = 0;
+  FileHandle a = env->OpenShared(path, true, false, err);
+  ASSERT_NE(a, kInvalidFile) << err;
+  ASSERT_TRUE(env->Write(a, "abc", 3));
+  FileHandle b = env->OpenShared(path, true, false, err);
+  EXPECT_EQ(b, kInvalidFile);
+  EXPECT_EQ(err, kErrorSharingViolation);
+  std::string data;
+  EXPECT_TRUE(env->ReadWholeFile(path, data));
+  EXPECT_EQ(data, "abc");
+  EXPECT_TRUE(env->Close(a));
+  FileHandle c = env->OpenShared(path, false, false, err);
+  ASSERT_NE(c, kInvalidFile) << err;
+  env->Close(c);
+  EXPECT_TRUE(env->ReadWholeFile(path, data));
+  EXPECT_EQ(data, "");  // opened afresh
+  env->RemoveFile(path);
+}
+
+TEST(Env, TextConversionMarksMissingCharacters) {
+  Env* env = GetEnv();
+  EXPECT_EQ(env->AnsiToUtf8("\xC0\xE1\xE2 z"), "\xD0\x90\xD0\xB1\xD0\xB2 z");
+  EXPECT_EQ(env->Utf8ToAnsi("\xD0\x90\xD0\xB1\xD0\xB2 z"), "\xC0\xE1\xE2 z");
+  // A CJK character and a broken sequence have no windows-1251 form.
+  EXPECT_EQ(env->Utf8ToAnsi("a\xE4\xB8\xAD" "b"), "a?b");
+  EXPECT_EQ(env->Utf8ToAnsi(std::string("a\0b", 3)), std::string("a\0b", 3));
+}
+
+}  // namespace
+}  // namespace zplat

@@ -1,0 +1,370 @@
+// The POSIX backend of Env, for the Linux development build.
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE
+#endif
+#define _FILE_OFFSET_BITS 64
+#include <dirent.h>
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "platform/Env.h"
+
+namespace zplat {
+namespace {
+
+uint32_t MapErrno(int e) {
+  switch (e) {
+    case ENOENT: return kErrorPathNotFound;
+    case EAGAIN:
+#if EAGAIN != EWOULDBLOCK
+    case EWOULDBLOCK:
+#endif
+      return kErrorSharingViolation;
+    case ENOSPC: return kErrorDiskFull;
+    default: return kErrorAccessDenied;
+  }
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+// A private-profile file parsed the way the Windows profile functions read it: the first section of a name,
+// and in it the first key of a name, both compared without regard to case; values trimmed.
+struct ProfileLine {
+  std::string key, value;
+};
+
+bool LoadProfileSection(const std::string& file, const std::string& section, std::vector<ProfileLine>& out) {
+  // A name without a folder lies in the Windows folder, which this system does not have.
+  if (file.find('/') == std::string::npos) return false;
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string data;
+  char buf[8192];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) data.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  std::string want = Lower(Trim(section));
+  bool inSection = false, found = false;
+  size_t pos = 0;
+  while (pos < data.size()) {
+    size_t eol = data.find_first_of("\r\n", pos);
+    if (eol == std::string::npos) eol = data.size();
+    std::string line = Trim(data.substr(pos, eol - pos));
+    pos = eol + 1;
+    if (line.empty()) continue;
+    if (line[0] == '[') {
+      if (found && inSection) break;  // only the first section of that name counts
+      size_t close = line.find(']');
+      std::string name = Lower(Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
+      inSection = name == want;
+      found = found || inSection;
+      continue;
+    }
+    if (!inSection || line[0] == ';') continue;
+    size_t eq = line.find('=');
+    ProfileLine pl;
+    if (eq == std::string::npos) {
+      pl.key = line;
+    } else {
+      pl.key = Trim(line.substr(0, eq));
+      pl.value = Trim(line.substr(eq + 1));
+    }
+    out.push_back(pl);
+  }
+  return found;
+}
+
+std::string StripQuotes(std::string v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+  if (v.size() > 2047) v.resize(2047);
+  return v;
+}
+
+std::string Convert(const char* to, const char* from, const std::string& text) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return text;
+  std::string out;
+  out.reserve(text.size() * 2);
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  char buf[1024];
+  while (inLeft > 0) {
+    char* o = buf;
+    size_t oLeft = sizeof buf;
+    size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
+    out.append(buf, static_cast<size_t>(o - buf));
+    if (r == static_cast<size_t>(-1)) {
+      if (errno == E2BIG) continue;
+      // A character the target lacks, or a broken sequence: "?" as Windows writes, then the next character.
+      out += '?';
+      size_t skip = 1;
+      if (std::strcmp(from, "UTF-8") == 0) {
+        unsigned char c = static_cast<unsigned char>(*in);
+        if (c >= 0xC2 && c <= 0xF4) {
+          size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+          size_t i = 1;
+          while (i < len && i < inLeft && (static_cast<unsigned char>(in[i]) & 0xC0) == 0x80) ++i;
+          skip = i;
+        }
+      }
+      if (skip > inLeft) skip = inLeft;
+      in += skip;
+      inLeft -= skip;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
+locale_t UserLocale() {
+  static locale_t loc = [] {
+    locale_t l = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
+    return l ? l : newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  }();
+  return loc;
+}
+
+std::string FormatMoment(double when, const char* fmt) {
+  DateTimeParts p = DecodeDateTime(when);
+  struct tm t {};
+  t.tm_year = p.year - 1900;
+  t.tm_mon = p.month - 1;
+  t.tm_mday = p.day;
+  t.tm_hour = p.hour;
+  t.tm_min = p.minute;
+  t.tm_sec = p.second;
+  t.tm_isdst = -1;
+  // Weekday and day of the year, for formats that show them.
+  long days = static_cast<long>(when);
+  t.tm_wday = static_cast<int>(((days % 7) + 7 + 6) % 7);  // 30 December 1899 was a Saturday
+  char buf[128];
+  size_t n = strftime_l(buf, sizeof buf, fmt, &t, UserLocale());
+  return std::string(buf, n);
+}
+
+class PosixEnv final : public Env {
+ public:
+  double Now() override {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    time_t secs = ts.tv_sec;
+    struct tm t;
+    localtime_r(&secs, &t);
+    return EncodeDateTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
+                          static_cast<int>(ts.tv_nsec / 1000000));
+  }
+  uint32_t TickCount() override {
+    struct timespec ts;
+    clock_gettime(CLOCK_BOOTTIME, &ts);
+    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+  }
+  void SleepMs(uint32_t ms) override {
+    struct timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+  }
+  std::string ShortDateText(double when) override { return FormatMoment(when, "%x"); }
+  std::string LongTimeText(double when) override { return FormatMoment(when, "%X"); }
+
+  uint32_t CurrentThreadId() override { return static_cast<uint32_t>(syscall(SYS_gettid)); }
+  int32_t UsedVirtualMemory() override {
+    int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char buf[64] = {};
+    ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0) return 0;
+    unsigned long pages = std::strtoul(buf, nullptr, 10);
+    return static_cast<int32_t>(static_cast<uint32_t>(pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE))));
+  }
+  std::string ModuleFileName() override {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&ModuleAnchor), &info) || !info.dli_fname) return std::string();
+    char real[4096];
+    if (realpath(info.dli_fname, real)) return real;
+    return info.dli_fname;
+  }
+  uintptr_t ModuleInstance() override {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&ModuleAnchor), &info)) return 0;
+    return reinterpret_cast<uintptr_t>(info.dli_fbase);
+  }
+  std::string GetCurrentDir() override {
+    char buf[4096];
+    return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+  }
+  bool ChangeDirectory(const std::string& dir) override { return ::chdir(dir.c_str()) == 0; }
+
+  bool DirectoryExists(const std::string& path) override {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+  bool FileExists(const std::string& path) override {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  }
+  bool MakeDirectory(const std::string& path) override { return ::mkdir(path.c_str(), 0777) == 0; }
+  bool RemoveFile(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+  std::vector<std::string> ListFiles(const std::string& dir, const std::string& suffix) override {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return names;
+    std::string want = Lower(suffix);
+    while (struct dirent* e = ::readdir(d)) {
+      std::string n = e->d_name;
+      if (n.size() < want.size() || Lower(n.substr(n.size() - want.size())) != want) continue;
+      std::string full = (dir.empty() ? std::string(".") : dir) + "/" + n;
+      if (FileExists(full)) names.push_back(n);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  bool ReadWholeFile(const std::string& path, std::string& data) override {
+    data.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) data.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    return n == 0;
+  }
+  bool WriteWholeFile(const std::string& path, const std::string& data) override {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, data.data(), data.size());
+    return ::close(fd) == 0 && ok;
+  }
+
+  FileHandle OpenShared(const std::string& path, bool append, bool writeThrough, uint32_t& error) override {
+    error = 0;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (writeThrough ? O_SYNC : 0), 0666);
+    if (fd < 0) {
+      error = MapErrno(errno);
+      return kInvalidFile;
+    }
+    // An open-file-description lock holds off every other writer, in this process too, while plain
+    // readers still read: the share rule of the Windows log files.
+    struct flock lk {};
+    lk.l_type = F_WRLCK;
+    lk.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &lk) != 0) {
+      int e = errno;
+      ::close(fd);
+      error = (e == EAGAIN || e == EACCES) ? kErrorSharingViolation : MapErrno(e);
+      return kInvalidFile;
+    }
+    if (!append && ::ftruncate(fd, 0) != 0) {
+      error = MapErrno(errno);
+      ::close(fd);
+      return kInvalidFile;
+    }
+    return static_cast<FileHandle>(fd);
+  }
+  bool SeekEnd(FileHandle f) override { return ::lseek(static_cast<int>(f), 0, SEEK_END) >= 0; }
+  bool Write(FileHandle f, const void* data, size_t size) override {
+    return WriteAll(static_cast<int>(f), static_cast<const char*>(data), size);
+  }
+  bool Flush(FileHandle f) override { return ::fsync(static_cast<int>(f)) == 0; }
+  bool Close(FileHandle f) override { return f != kInvalidFile && ::close(static_cast<int>(f)) == 0; }
+
+  bool ProfileString(const std::string& file, const std::string& section, const std::string& key,
+                     std::string& value) override {
+    std::vector<ProfileLine> lines;
+    if (!LoadProfileSection(file, section, lines)) return false;
+    std::string want = Lower(Trim(key));
+    for (const ProfileLine& l : lines) {
+      if (Lower(l.key) == want) {
+        value = StripQuotes(l.value);
+        return true;
+      }
+    }
+    return false;
+  }
+  std::vector<std::string> ProfileSection(const std::string& file, const std::string& section) override {
+    // As the platform's ini object lists a section: every key once, with the value that a read of it finds.
+    std::vector<ProfileLine> lines;
+    std::vector<std::string> out;
+    if (!LoadProfileSection(file, section, lines)) return out;
+    std::vector<std::string> seen;
+    for (const ProfileLine& l : lines) {
+      std::string k = Lower(l.key);
+      if (std::find(seen.begin(), seen.end(), k) != seen.end()) continue;
+      seen.push_back(k);
+      out.push_back(l.key + "=" + StripQuotes(l.value));
+    }
+    return out;
+  }
+
+  bool ProductVersion(uint16_t parts[4]) override {
+    // Linux libraries carry no version resource: the build's own version stands in for it.
+    parts[0] = ZV_VERSION_MAJOR;
+    parts[1] = ZV_VERSION_MINOR;
+    parts[2] = ZV_VERSION_PATCH;
+    parts[3] = ZV_VERSION_TWEAK;
+    return true;
+  }
+
+  void* LoadModule(const std::string& name) override {
+    void* h = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Windows also looks in the current folder for a name without one.
+    if (!h && name.find('/') == std::string::npos) h = dlopen(("./" + name).c_str(), RTLD_NOW | RTLD_LOCAL);
+    return h;
+  }
+  void* FindSymbol(void* lib, const std::string& name) override { return lib ? dlsym(lib, name.c_str()) : nullptr; }
+  void UnloadModule(void* lib) override {
+    if (lib) dlclose(lib);
+  }
+
+  std::string AnsiToUtf8(const std::string& text) override { return Convert("UTF-8", "CP1251", text); }
+  std::string Utf8ToAnsi(const std::string& text) override { return Convert("CP1251", "UTF-8", text); }
+
+ private:
+  static void ModuleAnchor() {}
+  static bool WriteAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+      ssize_t w = ::write(fd, p, n);
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      p += w;
+      n -= static_cast<size_t>(w);
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+Env* Env::Default() {
+  static PosixEnv* env = new PosixEnv;
+  return env;
+}
+
+}  // namespace zplat
