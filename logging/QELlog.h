@@ -5,8 +5,12 @@
 // The database access and the fiscal bridge reach the one process-wide log through `GetGlobalLog` and write
 // with `Error`, `Info`, `Detail` and `Debug`, which accept a null log and then do nothing. The library's
 // start-up (`StartUp`) creates that log from the "LOG" section of the library's own ini file.
+//
+// A line is the stamp, "> ", the message and CR LF. A failing output never reaches the caller of a level
+// call; notices and banners let an error of the output pass.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -26,6 +30,14 @@ enum : int32_t {
   kStampMemDelta = 16384,
 };
 
+// The levels at which the system writes.
+enum : int8_t {
+  kLevelError = 2,
+  kLevelInfo = 4,
+  kLevelDetail = 5,
+  kLevelDebug = 50,
+};
+
 class aTLog {
  public:
   aTLog();
@@ -35,15 +47,17 @@ class aTLog {
 
   // Writes Msg when the level filter lets it pass; answers Msg, or "" when it was filtered out.
   std::string Log(const std::string& Msg, int8_t Level);
-  // The write path without the filter; never lets an error out.
+  // The write path without the filter; never lets an error out and always answers Msg.
   std::string WriteLine(const std::string& Msg, int8_t Level);
   std::string BuildStamp(int32_t Kind, int8_t Level);
   // One framed line of exactly 79 visible characters; answers it with its line end.
   std::string WriteBanner(const std::string& Title, char Fill);
 
+  // Each writes an unstamped notice of the new value.
   void SetMsgLevel(int8_t Level);
   void SetDebugLevel(uint8_t Level);
   void SetStampKind(int32_t Kind);
+  // The notice is written even when the bit does not change.
   void SetStampBit(int32_t Bit, bool On);
   void SetThreadIdStamp(bool On) { SetStampBit(kStampThreadID, On); }
 
@@ -53,43 +67,62 @@ class aTLog {
 
   virtual void BeforeWrite(const std::string& Msg, int8_t Level);
   virtual void AfterWrite(const std::string& Msg, int8_t Level);
+  // The raw output of a finished text.
   virtual void WriteText(const std::string& Text);
   virtual void Flush();
   virtual bool Close();
 
-  int8_t MsgLevel = 3;
-  uint8_t DebugLevel = 0;
-  int32_t StampKind = kStampLevel | kStampDate | kStampTime;
-  bool StampOn = true;
-  uint32_t LastTick = 0;
-  int32_t LastMem = 0;
+  // Read without the lock by the filter and the stamp of any thread, hence atomic.
+  std::atomic<int8_t> MsgLevel{3};
+  std::atomic<uint8_t> DebugLevel{0};
+  std::atomic<int32_t> StampKind{kStampLevel | kStampDate | kStampTime};
+  std::atomic<bool> StampOn{true};
+  // The previous ElapsedTime and MemDelta values; stamps are built outside the lock.
+  std::atomic<uint32_t> LastTick{0};
+  std::atomic<int32_t> LastMem{0};
+  // The module whose code created the object: only that module frees the process-wide log.
   uintptr_t OwnerModule = 0;
   std::string LineEnd = "\r\n";
-  bool AutoFlush = false;
+  std::atomic<bool> AutoFlush{false};
 
  protected:
   std::recursive_mutex CritSect;
 };
 
-// The level calls: each may be given a null log and then answers "" and writes nothing.
+// The calls that may be given a null log (the process-wide log before it exists or after it is gone); they
+// then do nothing and the text-returning ones answer "".
 std::string Log(aTLog* L, const std::string& Msg, int8_t Level);
 std::string Error(aTLog* L, const std::string& Msg);   // level 2
 std::string Info(aTLog* L, const std::string& Msg);    // level 4
 std::string Detail(aTLog* L, const std::string& Msg);  // level 5
 std::string Debug(aTLog* L, const std::string& Msg);   // level 50
+void SetMsgLevel(aTLog* L, int8_t Level);
+void SetDebugLevel(aTLog* L, uint8_t Level);
+void SetStampKind(aTLog* L, int32_t Kind);
+void Lock(aTLog* L);
+void Unlock(aTLog* L);
+void DoFlush(aTLog* L);
 
+// A log in a text file, opened so that other processes may read it while a second writer is refused.
 class aTLogFile : public aTLog {
  public:
+  // Resolves Name without rotation flags into FileName; the file is not opened.
   explicit aTLogFile(const std::string& Name);
+  // Writes the closing banner and an empty line when the file is open, then closes it.
   ~aTLogFile() override;
 
-  // Opens the file (alternative names on a sharing violation); Name receives the name actually opened.
-  // Raises EQEL (code 1) when no file can be opened.
+  // Opens the file, trying the alternative names Base'(1)Ext to Base'(9)Ext in the current directory when
+  // another writer holds it, and writes the session banner and the module and thread lines. Name receives
+  // the name tried last. Answers true at once when the file is already open. Raises EQEL (code 1) when no
+  // file can be opened; the log then stays closed.
   virtual bool Open(std::string& Name, bool Continuation, bool ComputeName);
+  // Moves to the next file first when the rotation time has passed.
   void WriteText(const std::string& Text) override;
   void Flush() override;
   bool Close() override;
+  // Writes at the file's end; a closed file drops the text, a failing write is not examined.
   void WriteRaw(const std::string& Text);
+  // The name that the file would have now, from the field Name or from Source.
   std::string CurrentFileName();
   std::string CurrentFileName(const std::string& Source);
 
@@ -102,6 +135,7 @@ class aTLogFile : public aTLog {
   bool ByMonths = false;
   bool ByDays = false;
   bool ByHours = false;
+  // Day number after which the next write moves to the next file; 99999.0 and 999999.0 mean never.
   double NextRotation = 99999.0;
 };
 
@@ -115,20 +149,29 @@ class aTLogNull : public aTLog {
   void WriteText(const std::string& Text) override;
 };
 
+// The file that a log of this name writes now: its folder (or the library's when that cannot be had),
+// optionally a month folder, optionally a date or date-and-hour suffix. May make one folder level each.
 std::string ResolveLogFileName(const std::string& Name, bool ByMonths, bool ByDays, bool ByHours);
 
-// The process-wide log.
+// The process-wide log: nullptr before the start-up has made it and after it is gone.
 aTLog* GetGlobalLog();
+// Makes Log the process-wide log and answers the previous one, which it does not free.
 aTLog* SetGlobalLog(aTLog* Log);
+// Destroys the process-wide log when this module created it; false when there is none or it is foreign.
 bool FreeGlobalLog();
 
-// Configuration from "LOG." keys.
+// Configuration from "LOG." keys of a parameter string.
 extern const char* const kLogDefaultParams;
 void ApplyLogParams(aTLogFile* Log, std::string Params);
+// The "LOG." keys made from one section of an ini file, with the six keys that have ini defaults filled in.
 std::string LogParamsFromIni(const std::string& IniFile, const std::string& Section);
 std::string LogParamsFromLogSection(const std::string& IniFile);
+// Creates, configures and opens a file log; the first one made becomes the process-wide log. An empty Name
+// is the library's own path with ".log". Raises EQEL when the file cannot be opened.
 aTLogFile* CreateLogFile(const std::string& Name, const std::string& Params);
 
-// Runs when the library is loaded, after the support library's start-up; `ShutDown` at unload.
+// Runs when the library is loaded: the library's folder becomes the current directory, its own name with
+// ".ini" the default ini file, and the process-wide log is created from that file's "LOG" section. Raises
+// EQEL when no log file can be opened. `ShutDown` at unload frees the log with its closing banner.
 void StartUp();
 void ShutDown();

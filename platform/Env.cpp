@@ -12,15 +12,15 @@ namespace {
 std::atomic<Env*> g_current{nullptr};
 
 // Days from 1 January of year 1 to the given date, proleptic Gregorian.
-long DaysFromCivil(int y, int m, int d) {
-  static const int kBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+constexpr long DaysFromCivil(int y, int m, int d) {
+  constexpr int kBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
   long yy = y - 1;
   long days = yy * 365 + yy / 4 - yy / 100 + yy / 400 + kBefore[(m - 1) % 12] + (d - 1);
   bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
   if (leap && m > 2) ++days;
   return days;
 }
-const long kEpoch = DaysFromCivil(1899, 12, 30);
+constexpr long kEpoch = DaysFromCivil(1899, 12, 30);
 }  // namespace
 
 Env* GetEnv() {

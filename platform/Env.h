@@ -62,6 +62,8 @@ class Env {
   // Makes one folder level; false when it cannot be made (also when its parent is missing).
   virtual bool MakeDirectory(const std::string& path) = 0;
   virtual bool RemoveFile(const std::string& path) = 0;
+  // Removes an empty folder.
+  virtual bool RemoveFolder(const std::string& path) = 0;
   // Names (without folder) of the plain files in `dir` whose names end in `suffix`, case ignored.
   virtual std::vector<std::string> ListFiles(const std::string& dir, const std::string& suffix) = 0;
   // Reads a whole file; false when it cannot be opened or read.
@@ -95,6 +97,12 @@ class Env {
   virtual void* FindSymbol(void* lib, const std::string& name) = 0;
   virtual void UnloadModule(void* lib) = 0;
 
+  // ---- idle timer ----
+  // A window-less timer of the calling thread, started when the library is loaded and killed at unload. Its
+  // ticks arrive only while that thread dispatches messages and have no work to do. Nothing on POSIX.
+  virtual void StartIdleTimer(uint32_t ms) = 0;
+  virtual void StopIdleTimer() = 0;
+
   // ---- text ----
   // windows-1251 to UTF-8 and back; a character that windows-1251 lacks becomes "?".
   virtual std::string AnsiToUtf8(const std::string& text) = 0;
@@ -122,6 +130,7 @@ class EnvWrapper : public Env {
   bool FileExists(const std::string& p) override { return target_->FileExists(p); }
   bool MakeDirectory(const std::string& p) override { return target_->MakeDirectory(p); }
   bool RemoveFile(const std::string& p) override { return target_->RemoveFile(p); }
+  bool RemoveFolder(const std::string& p) override { return target_->RemoveFolder(p); }
   std::vector<std::string> ListFiles(const std::string& d, const std::string& s) override {
     return target_->ListFiles(d, s);
   }
@@ -145,6 +154,8 @@ class EnvWrapper : public Env {
   void* LoadModule(const std::string& n) override { return target_->LoadModule(n); }
   void* FindSymbol(void* lib, const std::string& n) override { return target_->FindSymbol(lib, n); }
   void UnloadModule(void* lib) override { target_->UnloadModule(lib); }
+  void StartIdleTimer(uint32_t ms) override { target_->StartIdleTimer(ms); }
+  void StopIdleTimer() override { target_->StopIdleTimer(); }
   std::string AnsiToUtf8(const std::string& t) override { return target_->AnsiToUtf8(t); }
   std::string Utf8ToAnsi(const std::string& t) override { return target_->Utf8ToAnsi(t); }
 

@@ -229,6 +229,7 @@ class PosixEnv final : public Env {
   }
   bool MakeDirectory(const std::string& path) override { return ::mkdir(path.c_str(), 0777) == 0; }
   bool RemoveFile(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+  bool RemoveFolder(const std::string& path) override { return ::rmdir(path.c_str()) == 0; }
   std::vector<std::string> ListFiles(const std::string& dir, const std::string& suffix) override {
     std::vector<std::string> names;
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
@@ -340,6 +341,10 @@ class PosixEnv final : public Env {
   void UnloadModule(void* lib) override {
     if (lib) dlclose(lib);
   }
+
+  // The idle timer has no work, and POSIX has no message loop for it to reach.
+  void StartIdleTimer(uint32_t) override {}
+  void StopIdleTimer() override {}
 
   std::string AnsiToUtf8(const std::string& text) override { return Convert("UTF-8", "CP1251", text); }
   std::string Utf8ToAnsi(const std::string& text) override { return Convert("CP1251", "UTF-8", text); }

@@ -90,6 +90,7 @@ class WindowsEnv final : public Env {
   }
   bool MakeDirectory(const std::string& path) override { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
   bool RemoveFile(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }
+  bool RemoveFolder(const std::string& path) override { return RemoveDirectoryA(path.c_str()) != 0; }
   std::vector<std::string> ListFiles(const std::string& dir, const std::string& suffix) override {
     std::vector<std::string> names;
     std::string base = dir.empty() ? std::string() : dir;
@@ -200,10 +201,21 @@ class WindowsEnv final : public Env {
     if (lib) ::FreeLibrary(static_cast<HMODULE>(lib));
   }
 
+  void StartIdleTimer(uint32_t ms) override {
+    StopIdleTimer();
+    idleTimer_ = ::SetTimer(nullptr, 0, ms, nullptr);
+  }
+  void StopIdleTimer() override {
+    if (idleTimer_) ::KillTimer(nullptr, idleTimer_);
+    idleTimer_ = 0;
+  }
+
   std::string AnsiToUtf8(const std::string& text) override { return Convert(text, 1251, CP_UTF8); }
   std::string Utf8ToAnsi(const std::string& text) override { return Convert(text, CP_UTF8, 1251); }
 
  private:
+  UINT_PTR idleTimer_ = 0;
+
   static HMODULE OwnModule() {
     HMODULE h = nullptr;
     GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,

@@ -20,8 +20,14 @@ configure build/win mingw-i686.cmake
 
 # One wineserver for the whole Windows run, so that each test program does not start its own.
 export WINEPREFIX="$root/build/win/wineprefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1 || true
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w || true  # the one wineboot started, which would refuse a second
+fi
 wineserver -p
+# Wine's own services start with the first program and live as long as the server: start them here, away
+# from CTest's pipes, or the test that started them would wait for them to close its output.
+wineboot </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
 status=0

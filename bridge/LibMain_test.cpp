@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "logging/LogTestEnv.h"
+#include "logging/QELlog.h"
+#include "platform/Library.h"
+#include "support/QELFiles.h"
+
+namespace {
+
+using logtest::Lines;
+
+class LibMainTest : public logtest::LogTest {
+ protected:
+  std::string Ini() const { return Path(LibraryFileName().substr(0, LibraryFileName().rfind('.')) + ".ini"); }
+};
+
+TEST_F(LibMainTest, LoadStartsTheLogAndUnloadClosesIt) {
+  Write(Ini(), "[LOG]\r\nname=run.log\r\nByMonthes=0\r\nByDays=0\r\nByHours=0\r\nStampKind=0\r\nLevel=5\r\n");
+  ASSERT_TRUE(zplat::LibraryLoaded());
+  EXPECT_EQ(zplat::Env::Default()->GetCurrentDir() + zplat::kPathDelim, Dir());
+  EXPECT_EQ(GetDefaultIniFileName(), Ini());
+  ASSERT_NE(GetGlobalLog(), nullptr);
+  Error(GetGlobalLog(), "working");
+
+  env_.MoveTo(2026, 12, 19, 20, 0, 0);
+  zplat::LibraryUnloading();
+  EXPECT_EQ(GetGlobalLog(), nullptr);
+  EXPECT_EQ(GetDefaultIniFileName(), "");
+  std::vector<std::string> lines = Lines(Read(Path("run.log")));
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "========== LOGGING SESSION STARTED (5/10/0) at 19.12.2026 11:47:00 ============");
+  EXPECT_EQ(lines[lines.size() - 3], "1A2B> working");
+  EXPECT_EQ(lines[lines.size() - 2],
+            "========== LOGGING SESSION FINISHED at 19.12.2026 20:00:00 ====================");
+  EXPECT_EQ(lines.back(), "");
+
+  // A second notice of unloading finds nothing left to do.
+  const std::string written = Read(Path("run.log"));
+  zplat::LibraryUnloading();
+  EXPECT_EQ(Read(Path("run.log")), written);
+}
+
+TEST_F(LibMainTest, StartUpWithoutALogFileAnswersFalseAndLeavesNoLog) {
+  env_.openFault = [](const std::string&, uint32_t& err) {
+    err = 5;
+    return true;
+  };
+  EXPECT_FALSE(zplat::LibraryLoaded());
+  EXPECT_EQ(GetGlobalLog(), nullptr);
+  EXPECT_EQ(Error(GetGlobalLog(), "nowhere"), "");
+  // What did start is there: the library's folder and its ini.
+  EXPECT_EQ(zplat::Env::Default()->GetCurrentDir() + zplat::kPathDelim, Dir());
+  EXPECT_EQ(GetDefaultIniFileName(), Ini());
+  zplat::LibraryUnloading();
+  EXPECT_EQ(GetDefaultIniFileName(), "");
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// The fiscal bridge: the driver objects, the process-wide driver list and the library's lifecycle.
+//
+// A `TFiscRegDriver` stands for one configured lower fiscal-register driver: the settings of one driver
+// file (an ini file), the loaded lower-driver library with its entry points, and the small state of the
+// receipt being built. `InitFisc` makes a driver file ready; the driver list owns every object from its
+// first `InitFisc` until `DoDone` frees it; `GetCurrentDriver` names the one that every export works on.
+// The exported stdcall functions (exports.cpp) are thin wrappers around the `Do...` bodies declared here
+// and in Status.h and ErrorText.h. Texts are 8-bit windows-1251.
+//
+// Settings that belong to the process rather than to one object are set by every reading of a driver
+// file, so the driver file read last decides them (the dialog switch `ShowMessages` of Callback.h too).
+// The database settings come from section "database" of the library's own ini; the default user name is a
+// deployment setting there as well: key "DefaultDBUser", "SYSDBA" when it is missing. The database
+// password is never written to the log.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "bridge/uKolfa_types.h"
+
+class TFiscRegDriver {
+ public:
+  // `Create`: the list key becomes `IniName`; everything else starts zero, empty or False.
+  explicit TFiscRegDriver(const std::string& AIniName);
+  TFiscRegDriver(const TFiscRegDriver&) = delete;
+  TFiscRegDriver& operator=(const TFiscRegDriver&) = delete;
+
+  // Forgets every entry point, as when no library is loaded.
+  void ClearEntryPoints();
+
+  std::string IniName;  // trimmed, lower-cased driver file name: the list key
+  int32_t ProtocolVersion = 0;
+  void* DrvHandle = nullptr;  // the loaded lower driver, nullptr when none
+  int32_t ItemCount = 0;
+  int32_t DiscountCount = 0;
+  // Stored XML-escaped.
+  std::string ObjCode, ObjName, OperatorId, OperatorCode, OperatorName, StationId, StationCode, StationName;
+  std::string TextHeader;  // stored CDATA-wrapped
+  int32_t TaxIndexDef = 0;
+  std::string LastResultText;  // the last result code in decimal, or the last caught error message
+  std::string CashSumText, CardSum1Text, CardSum2Text, CardSum3Text, CardSum4Text;
+  std::string CashSumTypeIndex, CardSum1TypeIndex, CardSum2TypeIndex, CardSum3TypeIndex, CardSum4TypeIndex;
+  std::string ErrorText;
+  int32_t RateValue0 = 0, RateValue1 = 0, RateValue2 = 0, RateValue3 = 0, RateValue4 = 0, RateValue5 = 0,
+          RateValue6 = 0;  // hundredths of a percent
+  double DefaultTaxValue = 0;
+  // Section "Barcode".
+  std::string Width, Height, Type, TextPosition, CorrectionLevel;
+  int32_t VolumeQuantityUnitType = 0;
+  int32_t GtinLen = 0;
+  std::string EscCut;
+  int32_t FRSleep = 0;  // milliseconds
+  std::string PaymentName, PaymentTypeIndex;
+  int32_t Kopecks = 0;  // minor units per unit of money
+  std::string DeleteDocType;  // "ReturnReceipt" or "Deletion", from the answer of ZFKInitXML
+  std::string CurrentInstance;
+  bool Initialized = false;
+  std::string NullName;
+  std::string ErrorMessageStr;  // the error text handed to the host last
+  bool AddItemDiscount = false;
+  bool DiscWithTaxes = false;
+  std::string DiscountText;  // trimmed
+  int32_t MenuParam = 0;
+  int32_t CashDrawerNumber = 0;
+  bool OpenCashDrawerAfterEndFiscal = false;
+  int64_t Total = 0;  // minor units
+  int32_t DocNumberAdjustment = 0;
+  bool EscBarcodeEnable = false;
+  std::string BarcodeBegin, BarcodeEnd;
+  bool CodeAsDescIfCodeIsNull = false;
+  int32_t PendingBills = 0;
+  bool IgnoreZeroPrice = false;
+  int32_t OFDWarningDays = 0;  // days
+  bool IsPrintLogo = false;
+  bool IsUnfiscalPrintLogo = false;
+  std::string LogoName;
+  std::string NoErrors;
+  std::string AlwaysForAdvance;  // "1" or "0"
+  std::string MsgFile;           // full name of the message file
+  // The lower driver's entry points; nullptr where the driver lacks one.
+  TZFKInit ZFKInit = nullptr;
+  TZFKInitXML ZFKInitXML = nullptr;
+  TZFKStarted ZFKStarted = nullptr;
+  TZFKUnfiscalPrint ZFKUnfiscalPrint = nullptr;
+  TZFKFiscalDocument ZFKFiscalDocument = nullptr;
+  TZFKGetLastLogicError ZFKGetLastLogicError = nullptr;
+  TZFKMenuOperation ZFKMenuOperation = nullptr;
+  TZFKOpenDrawer ZFKOpenDrawer = nullptr;
+  TZFKGetStatus ZFKGetStatus = nullptr;
+  TZFKDone ZFKDone = nullptr;
+  TZFKPosInit ZFKPosInit = nullptr;
+};
+
+// The driver list: one line per driver file tried, keyed by the trimmed, lower-cased file name and looked
+// up without regard to letter case; it owns its objects.
+class TDriverList {
+ public:
+  TDriverList() = default;
+  TDriverList(const TDriverList&) = delete;
+  TDriverList& operator=(const TDriverList&) = delete;
+
+  int32_t Count() const { return static_cast<int32_t>(Items_.size()); }
+  // -1 when no line has that key.
+  int32_t IndexOf(const std::string& Key) const;
+  TFiscRegDriver* Objects(int32_t Index) const { return Items_[static_cast<size_t>(Index)].Object.get(); }
+  const std::string& Strings(int32_t Index) const { return Items_[static_cast<size_t>(Index)].Key; }
+  TFiscRegDriver* Add(const std::string& Key, std::unique_ptr<TFiscRegDriver> Object);
+  // Frees the last object and drops its line.
+  void DeleteLast();
+  void Clear() { Items_.clear(); }
+
+ private:
+  struct TItem {
+    std::string Key;
+    std::unique_ptr<TFiscRegDriver> Object;
+  };
+  std::vector<TItem> Items_;
+};
+
+// ---- process-wide state ----
+
+TDriverList& DriverList();
+// The driver chosen last: by a successful `InitFisc`; none at load and after `DoDone`.
+extern TFiscRegDriver* CurrentDriver;
+// The current driver, else the first object of the list, else nullptr.
+TFiscRegDriver* GetCurrentDriver();
+
+// The library's folder without a closing separator, and the bridge's own "zolvane.ini" in it; set at load.
+extern std::string ModuleNameDir;
+extern std::string DLLIniFile;
+// The trimmed name of the last successful `DoSetFiscReg`; cleared by `DoInit`.
+extern std::string LastFiscReg;
+// Guards the writing of receipt instance files and nothing else.
+std::mutex& GlobalLock();
+
+// Settings of the driver file read last.
+extern std::string FiscRegIniFileName;  // the driver file whose extra sections are read at call time
+extern bool CutAfterPrint;
+extern bool PaperStatusAlwaysOK;
+extern bool CheckMarkingAlwaysOK;
+extern bool CheckResultAlwaysWrong;
+// The fall-back database connection, from section "database" of the library's own ini.
+extern std::string DBName;
+extern std::string DBUser;
+extern std::string DBCharSet;
+extern std::string DBPassword;  // deciphered; never logged
+
+inline constexpr char kDatabaseSection[] = "database";
+inline constexpr char kDefaultDBUserKey[] = "DefaultDBUser";
+inline constexpr char kShippedDefaultDBUser[] = "SYSDBA";
+
+// ---- driver files ----
+
+// The library's full file name, and that name with the extension ".ini".
+std::string GetDllFileName();
+std::string GetDllIniFileName();
+// The library's folder without a closing separator.
+std::string GetDllDirectory();
+// The file's size; with a Buffer also its bytes. Raises `Exception` when the file cannot be read.
+int32_t ReadWholeFile(const std::string& FileName, std::string* Buffer);
+
+// True when the named driver file is initialised (now or before) and has become the current driver.
+// Never raises.
+bool InitFisc(const std::string& FileName);
+
+// ---- lifecycle bodies of the exports ----
+
+bool DoInit();
+void DoDone();
+void DoneDriver(TFiscRegDriver* Driver);
+int32_t DoSetInstance(const char* ParamStr);
+bool DoSetFiscReg(const char* NewFiscReg);
+
+// The bridge's own start at load (after the log's), and its parts at unload: `LibDllProc(0)`, then
+// `LibExitProc`, which closes the process-wide log unless the log's own shut-down, which follows, frees it
+// with its closing banner.
+void BridgeStart();
+void LibDllProc(int32_t Reason);
+void LibExitProc();

@@ -1,0 +1,126 @@
+// The library's exported functions: thin stdcall wrappers around the bodies, each on the current driver.
+//
+// On Windows the names and ordinals come from Zolvane.def (linked with --kill-at, so the names are
+// undecorated); on Linux the names are the only visible symbols of zolvane.so. No C++ error may reach the
+// host: each wrapper answers its failure value should one escape a body.
+#include <cstdint>
+
+#include "bridge/ErrorText.h"
+#include "bridge/Status.h"
+#include "bridge/Zolvane.h"
+#include "bridge/uKolfa_types.h"
+
+#if defined(_WIN32)
+#define ZV_EXPORT extern "C"
+#else
+#define ZV_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+// ---- lifecycle ----
+
+ZV_EXPORT bool ZFK_STDCALL Init() {
+  try {
+    return DoInit();
+  } catch (...) {
+    return false;
+  }
+}
+
+ZV_EXPORT void ZFK_STDCALL Done() {
+  try {
+    DoDone();
+  } catch (...) {
+  }
+}
+
+ZV_EXPORT int32_t ZFK_STDCALL SetInstance(const char* ParamStr) {
+  try {
+    return DoSetInstance(ParamStr);
+  } catch (...) {
+    return 0;
+  }
+}
+
+ZV_EXPORT bool ZFK_STDCALL SetFiscReg(const char* NewFiscReg) {
+  try {
+    return DoSetFiscReg(NewFiscReg);
+  } catch (...) {
+    return false;
+  }
+}
+
+// ---- status and drawer ----
+
+ZV_EXPORT int32_t ZFK_STDCALL GetPaperStatus() {
+  try {
+    return DoGetPaperStatus(GetCurrentDriver());
+  } catch (...) {
+    return 0;
+  }
+}
+
+ZV_EXPORT int32_t ZFK_STDCALL GetLastDocNumberFromDrv() {
+  try {
+    return DoGetLastDocNumberFromDrv(GetCurrentDriver());
+  } catch (...) {
+    return 0;
+  }
+}
+
+ZV_EXPORT int32_t ZFK_STDCALL GetLastWarningMessage(char* Dest) {
+  try {
+    return DoGetLastWarningMessage(GetCurrentDriver(), Dest);
+  } catch (...) {
+    return 999;
+  }
+}
+
+ZV_EXPORT int32_t ZFK_STDCALL GetZFKStatus(int32_t Number, ZFKStatus* Status, int32_t Fields) {
+  try {
+    return DoGetZFKStatus(GetCurrentDriver(), Number, Status, Fields);
+  } catch (...) {
+    return 999;
+  }
+}
+
+ZV_EXPORT int32_t ZFK_STDCALL OpenDrawer(int32_t DrawerNum) {
+  try {
+    return DoOpenDrawer(GetCurrentDriver(), DrawerNum);
+  } catch (...) {
+    return 999;
+  }
+}
+
+// ---- error texts ----
+
+// The host's string result arrives as the address of its string variable, the only stack argument.
+ZV_EXPORT void ZFK_STDCALL GetLastErrorMessage(char** Result) {
+  try {
+    DoGetLastErrorMessage(GetCurrentDriver(), Result);
+  } catch (...) {
+  }
+}
+
+ZV_EXPORT int32_t ZFK_STDCALL GetLastErrorMessageEx(char* Dest) {
+  try {
+    return DoGetLastErrorMessageEx(GetCurrentDriver(), Dest);
+  } catch (...) {
+    return -1;
+  }
+}
+
+ZV_EXPORT int32_t ZFK_STDCALL GetErrorMessage(int32_t Error, char* Dest) {
+  try {
+    return DoGetErrorMessage(GetCurrentDriver(), Error, Dest);
+  } catch (...) {
+    return -1;
+  }
+}
+
+ZV_EXPORT bool ZFK_STDCALL ShowError(int32_t Error) {
+  try {
+    return DoShowError(GetCurrentDriver(), Error);
+  } catch (...) {
+    return true;
+  }
+}

@@ -1,0 +1,197 @@
+// The demo host: a point-of-sale host in miniature. It loads the bridge library by its file name, resolves
+// the exports by name and runs a short session against the simulated register: Init, the status and warning
+// queries, the drawer, the error texts and Done. Then it prints what each register received (its journal).
+//
+//   demohost [folder]     the folder that holds the library, its ini files and the registers (default: the
+//                         current folder)
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#define HOST_STDCALL __stdcall
+#else
+#include <dirent.h>
+#include <dlfcn.h>
+#include <iconv.h>
+#define HOST_STDCALL __attribute__((stdcall))
+#endif
+
+#include "standins/simfr/Journal.h"
+
+namespace {
+
+#if defined(_WIN32)
+const char kLibrary[] = "Zolvane.dll";
+const char kSep[] = "\\";
+const char kJournalSuffix[] = ".journal";
+void* Load(const std::string& path) { return reinterpret_cast<void*>(LoadLibraryA(path.c_str())); }
+void* Find(void* lib, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(lib), name));
+}
+void Unload(void* lib) { FreeLibrary(static_cast<HMODULE>(lib)); }
+std::string LoadError() { return "error " + std::to_string(GetLastError()); }
+std::vector<std::string> Journals(const std::string& folder) {
+  std::vector<std::string> out;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((folder + kSep + "*" + kJournalSuffix).c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return out;
+  do out.push_back(fd.cFileName);
+  while (FindNextFileA(h, &fd));
+  FindClose(h);
+  return out;
+}
+// Texts of the library in the console's own code page, or in UTF-8 without a console (under Wine, a pipe
+// to a Unix terminal).
+std::string Show(const std::string& ansi) {
+  UINT cp = GetConsoleOutputCP();
+  if (cp == 0) cp = CP_UTF8;
+  if (ansi.empty() || cp == 1251) return ansi;
+  int n = MultiByteToWideChar(1251, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(1251, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), n);
+  int m = WideCharToMultiByte(cp, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(m), '\0');
+  WideCharToMultiByte(cp, 0, wide.data(), n, out.data(), m, nullptr, nullptr);
+  return out;
+}
+#else
+const char kLibrary[] = "zolvane.so";
+const char kSep[] = "/";
+const char kJournalSuffix[] = ".journal";
+void* Load(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+void* Find(void* lib, const char* name) { return dlsym(lib, name); }
+void Unload(void* lib) { dlclose(lib); }
+std::string LoadError() {
+  const char* e = dlerror();
+  return e ? e : "unknown error";
+}
+std::vector<std::string> Journals(const std::string& folder) {
+  std::vector<std::string> out;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n.size() > strlen(kJournalSuffix) && n.compare(n.size() - strlen(kJournalSuffix), std::string::npos, kJournalSuffix) == 0)
+        out.push_back(n);
+    }
+    closedir(d);
+  }
+  return out;
+}
+// The terminal wants UTF-8; the library and the journal speak windows-1251.
+std::string Show(const std::string& ansi) {
+  iconv_t cd = iconv_open("UTF-8", "CP1251");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return ansi;
+  std::string out(ansi.size() * 3 + 4, '\0');
+  char* in = const_cast<char*>(ansi.data());
+  size_t inLeft = ansi.size(), outLeft = out.size();
+  char* o = out.data();
+  iconv(cd, &in, &inLeft, &o, &outLeft);
+  iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+#endif
+
+using InitFn = uint8_t(HOST_STDCALL*)();
+using DoneFn = void(HOST_STDCALL*)();
+using IntFn = int32_t(HOST_STDCALL*)();
+using DestFn = int32_t(HOST_STDCALL*)(char*);
+using DrawerFn = int32_t(HOST_STDCALL*)(int32_t);
+using ErrorMessageFn = int32_t(HOST_STDCALL*)(int32_t, char*);
+using HostStringFn = void(HOST_STDCALL*)(char**);
+
+std::string ReadFile(const std::string& path) {
+  std::string data;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+    std::fclose(f);
+  }
+  return data;
+}
+
+template <typename Fn>
+Fn Resolve(void* lib, const char* name) {
+  void* p = Find(lib, name);
+  if (!p) std::printf("  export %s is missing\n", name);
+  return reinterpret_cast<Fn>(p);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string folder = argc > 1 ? argv[1] : ".";
+  std::string path = folder + kSep + kLibrary;
+  std::printf("== Loading %s\n", path.c_str());
+  void* lib = Load(path);
+  if (!lib) {
+    std::printf("cannot load the library: %s\n", LoadError().c_str());
+    return 1;
+  }
+  auto init = Resolve<InitFn>(lib, "Init");
+  auto done = Resolve<DoneFn>(lib, "Done");
+  auto paper = Resolve<IntFn>(lib, "GetPaperStatus");
+  auto lastDoc = Resolve<IntFn>(lib, "GetLastDocNumberFromDrv");
+  auto warning = Resolve<DestFn>(lib, "GetLastWarningMessage");
+  auto drawer = Resolve<DrawerFn>(lib, "OpenDrawer");
+  auto errorEx = Resolve<DestFn>(lib, "GetLastErrorMessageEx");
+  auto errorMsg = Resolve<ErrorMessageFn>(lib, "GetErrorMessage");
+  auto errorStr = Resolve<HostStringFn>(lib, "GetLastErrorMessage");
+  if (!init || !done || !paper || !lastDoc || !warning || !drawer || !errorEx || !errorMsg || !errorStr) {
+    Unload(lib);
+    return 1;
+  }
+
+  std::printf("== Session\n");
+  std::printf("Init -> %s\n", init() ? "True" : "False");
+  std::printf("GetPaperStatus -> %d\n", paper());
+  std::printf("GetLastDocNumberFromDrv -> %d\n", lastDoc());
+  char text[1024] = {};
+  int32_t w = warning(text);
+  std::printf("GetLastWarningMessage -> %d \"%s\"\n", w, Show(w == 0 ? text : "").c_str());
+  std::printf("OpenDrawer(1) -> %d\n", drawer(1));
+  int32_t need = errorEx(nullptr);
+  std::vector<char> buf(static_cast<size_t>(need > 0 ? need : 0) + 1);
+  int32_t got = errorEx(buf.data());
+  std::printf("GetLastErrorMessageEx -> %d \"%s\"\n", got, Show(buf.data()).c_str());
+  char* hostString = nullptr;
+  errorStr(&hostString);
+  std::printf("GetLastErrorMessage -> \"%s\"\n", Show(hostString ? hostString : "").c_str());
+  // The host's run time would release the string; the demo leaves it to the process end.
+  done();
+  char after[256] = {};
+  errorMsg(0, after);
+  std::printf("after Done: GetErrorMessage -> \"%s\"\n", Show(after).c_str());
+  Unload(lib);
+
+  std::vector<std::string> journals = Journals(folder);
+  std::sort(journals.begin(), journals.end());
+  for (const std::string& name : journals) {
+    std::printf("\n== What the register received: %s\n", name.c_str());
+    for (const simfr::JournalEntry& e : simfr::ParseJournal(ReadFile(folder + kSep + name))) {
+      std::printf("%s", e.Call.c_str());
+      for (const auto& [k, v] : e.Fields) std::printf(" %s=%s", k.c_str(), v.c_str());
+      std::printf("\n");
+      for (const auto& [k, v] : e.Texts) {
+        std::printf("  %s:\n", k.c_str());
+        std::string shown = Show(v);
+        size_t pos = 0;
+        while (pos < shown.size()) {
+          size_t eol = shown.find('\n', pos);
+          if (eol == std::string::npos) eol = shown.size();
+          std::string line = shown.substr(pos, eol - pos);
+          if (!line.empty() && line.back() == '\r') line.pop_back();
+          std::printf("    | %s\n", line.c_str());
+          pos = eol + 1;
+        }
+      }
+    }
+  }
+  return 0;
+}

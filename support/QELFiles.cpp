@@ -1,0 +1,263 @@
+#include "support/QELFiles.h"
+
+#include <mutex>
+#include <utility>
+
+#include "platform/Env.h"
+#include "support/QELParamStr.h"
+#include "support/QELstr.h"
+
+// ---- module and paths ----
+
+namespace {
+
+// Position just after the folder part of a name (0 when it has none).
+size_t LastPartStart(const std::string& Name) {
+  for (size_t i = Name.size(); i > 0; --i)
+    if (zplat::IsFolderEnd(Name[i - 1])) return i;
+  return 0;
+}
+
+}  // namespace
+
+std::string GetModuleFileNameStr() { return zplat::GetEnv()->ModuleFileName(); }
+
+std::string ModuleFileName() { return GetModuleFileNameStr(); }
+
+std::string GetModuleDirectory() {
+  std::string path = GetModuleFileNameStr();
+  return path.substr(0, LastPartStart(path));
+}
+
+bool EnsureDirectory(const std::string& Path, bool Create) {
+  zplat::Env* env = zplat::GetEnv();
+  if (env->DirectoryExists(Path)) return true;
+  return Create && env->MakeDirectory(Path);
+}
+
+std::string ExpandToModuleDir(const std::string& FileName) {
+  if (zplat::IsAbsolutePath(FileName)) return FileName;
+  return GetModuleDirectory() + FileName.substr(LastPartStart(FileName));
+}
+
+std::string NormalizePath(const std::string& Path) { return CollapseBackslashes(Path); }
+
+std::string ExtractFileBaseName(const std::string& FileName) {
+  std::string last = FileName.substr(LastPartStart(FileName));
+  size_t dot = last.rfind('.');
+  return dot == std::string::npos ? last : last.substr(0, dot);
+}
+
+int32_t GetUsedVirtualMemory() { return zplat::GetEnv()->UsedVirtualMemory(); }
+
+// ---- default ini file ----
+
+namespace {
+
+struct DefaultIni {
+  std::mutex Lock;
+  std::string Name;
+};
+
+// Reached through a function so that a start-up running before this unit's statics still finds it built.
+DefaultIni& DefaultIniState() {
+  static DefaultIni state;
+  return state;
+}
+
+}  // namespace
+
+void SetDefaultIniFileName(const std::string& Name) {
+  DefaultIni& s = DefaultIniState();
+  std::lock_guard<std::mutex> guard(s.Lock);
+  s.Name = Name;
+}
+
+std::string GetDefaultIniFileName() {
+  DefaultIni& s = DefaultIniState();
+  std::lock_guard<std::mutex> guard(s.Lock);
+  return s.Name;
+}
+
+// ---- ini readers ----
+
+TCustomIniFile::~TCustomIniFile() = default;
+
+std::string TCustomIniFile::ReadString(const std::string& Section, const std::string& Key,
+                                       const std::string& Default) {
+  std::string value;
+  return ReadValue(Section, Key, value) ? value : Default;
+}
+
+int32_t TCustomIniFile::ReadInteger(const std::string& Section, const std::string& Key, int32_t Default) {
+  std::string value;
+  return ReadValue(Section, Key, value) ? ParamStrToInt(value, Default) : Default;
+}
+
+TIniFile::TIniFile(std::string FileName) : FileName_(std::move(FileName)) {}
+
+bool TIniFile::ReadValue(const std::string& Section, const std::string& Key, std::string& Value) {
+  std::string found;
+  if (!zplat::GetEnv()->ProfileString(FileName_, Section, Key, found)) return false;
+  Value = std::move(found);
+  return true;
+}
+
+void TIniFile::ReadSectionValues(const std::string& Section, std::vector<std::string>& List) {
+  List = zplat::GetEnv()->ProfileSection(FileName_, Section);
+}
+
+namespace {
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string Trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+// The upper-case form of a windows-1251 letter; names in the ini files may be Cyrillic.
+unsigned char UpperCp1251(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
+  if (c >= 0xE0) return static_cast<unsigned char>(c - 0x20);
+  switch (c) {
+    case 0x90: return 0x80;
+    case 0x83: return 0x81;
+    case 0x9A: return 0x8A;
+    case 0x9C: return 0x8C;
+    case 0x9D: return 0x8D;
+    case 0x9E: return 0x8E;
+    case 0x9F: return 0x8F;
+    case 0xA2: return 0xA1;
+    case 0xBC: return 0xA3;
+    case 0xB4: return 0xA5;
+    case 0xB8: return 0xA8;
+    case 0xBA: return 0xAA;
+    case 0xBF: return 0xAF;
+    case 0xB3: return 0xB2;
+    case 0xBE: return 0xBD;
+    default: return c;
+  }
+}
+
+bool SameName(const std::string& a, const char* b, size_t bLen) {
+  if (a.size() != bLen) return false;
+  for (size_t i = 0; i < bLen; ++i)
+    if (UpperCp1251(static_cast<unsigned char>(a[i])) != UpperCp1251(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+TMemIniFile::TMemIniFile(const std::string& FileName) {
+  std::string data;
+  if (FileName.empty() || !zplat::GetEnv()->ReadWholeFile(FileName, data)) return;
+  TSection* current = nullptr;
+  size_t pos = 0;
+  while (pos < data.size()) {
+    // CR LF, a lone CR and a lone LF each end a line.
+    size_t eol = data.find_first_of("\r\n", pos);
+    if (eol == std::string::npos) eol = data.size();
+    std::string line = Trim(data.substr(pos, eol - pos));
+    pos = eol;
+    if (pos < data.size() && data[pos] == '\r') ++pos;
+    if (pos < data.size() && data[pos] == '\n') ++pos;
+
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[' && line.back() == ']') {
+      Sections_.push_back(TSection{Trim(line.substr(1, line.size() - 2)), {}});
+      current = &Sections_.back();
+      continue;
+    }
+    if (!current) continue;
+    size_t eq = line.find('=');
+    if (eq == std::string::npos)
+      current->Lines.push_back(line);
+    else
+      current->Lines.push_back(Trim(line.substr(0, eq)) + "=" + Trim(line.substr(eq + 1)));
+  }
+}
+
+const TMemIniFile::TSection* TMemIniFile::FindSection(const std::string& Name) const {
+  for (const TSection& s : Sections_)
+    if (SameName(Name, s.Name.data(), s.Name.size())) return &s;
+  return nullptr;
+}
+
+bool TMemIniFile::ReadValue(const std::string& SectionName, const std::string& Key, std::string& Value) {
+  const TSection* s = FindSection(SectionName);
+  if (!s) return false;
+  for (const std::string& line : s->Lines) {
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;  // a line without "=" names no key
+    if (SameName(Key, line.data(), eq)) {
+      Value = line.substr(eq + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TMemIniFile::ReadSectionValues(const std::string& SectionName, std::vector<std::string>& List) {
+  List.clear();
+  if (const TSection* s = FindSection(SectionName)) List = s->Lines;
+}
+
+std::unique_ptr<TCustomIniFile> OpenIniFile(const std::string& FileName, uint8_t Kind) {
+  if (Kind == 1) return std::make_unique<TMemIniFile>(FileName);
+  return std::make_unique<TIniFile>(FileName);
+}
+
+// ---- the two-reader rule ----
+
+namespace {
+constexpr uint8_t kMemoryReader = 1;
+constexpr uint8_t kSystemReader = 0;
+}  // namespace
+
+int32_t IniReadInteger(const std::string& FileName, const std::string& Section, const std::string& Key,
+                       int32_t Default) {
+  int32_t fromMemory = OpenIniFile(FileName, kMemoryReader)->ReadInteger(Section, Key, Default);
+  return OpenIniFile(FileName, kSystemReader)->ReadInteger(Section, Key, fromMemory);
+}
+
+std::string IniReadString(const std::string& FileName, const std::string& Section, const std::string& Key,
+                          const std::string& Default) {
+  std::string fromMemory = OpenIniFile(FileName, kMemoryReader)->ReadString(Section, Key, Default);
+  return OpenIniFile(FileName, kSystemReader)->ReadString(Section, Key, fromMemory);
+}
+
+int32_t DefaultIniReadInteger(const std::string& Section, const std::string& Key, int32_t Default) {
+  return IniReadInteger(GetDefaultIniFileName(), Section, Key, Default);
+}
+
+std::string DefaultIniReadString(const std::string& Section, const std::string& Key, const std::string& Default) {
+  return IniReadString(GetDefaultIniFileName(), Section, Key, Default);
+}
+
+void IniReadSectionValues(const std::string& FileName, const std::string& Section, std::vector<std::string>& List) {
+  List.clear();
+  OpenIniFile(FileName, kSystemReader)->ReadSectionValues(Section, List);
+  if (List.empty()) OpenIniFile(FileName, kMemoryReader)->ReadSectionValues(Section, List);
+}
+
+// ---- version ----
+
+uint32_t GetModuleVersion() {
+  uint16_t parts[4] = {};
+  if (!zplat::GetEnv()->ProductVersion(parts)) return 0;
+  return (uint32_t{parts[0]} & 0xFF) << 24 | (uint32_t{parts[1]} & 0xFF) << 16 | (uint32_t{parts[2]} & 0xFF) << 8 |
+         (uint32_t{parts[3]} & 0xFF);
+}
+
+std::string GetVersionText(uint32_t Version) {
+  auto part = [Version](int shift) { return ParamIntToStr(static_cast<int32_t>(Version >> shift & 0xFF)); };
+  std::string params = CopyWithParam("", "VER", part(24));
+  SetParamStr(params, "SUBVER", part(16));
+  SetParamStr(params, "RELEASE", part(8));
+  SetParamStr(params, "BUILD", part(0));
+  return ExpandParamTemplate("%VER%.%SUBVER%.%RELEASE%.%BUILD%", params, '%');
+}

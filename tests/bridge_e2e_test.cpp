@@ -1,0 +1,517 @@
+// The built bridge library, loaded as a host loads it, against the simulated register: each test lays out a
+// folder with the library, zolvane.ini, driver files, the parameter file and the register's copies, loads
+// the library from there, calls its exports by name and reads what the registers received.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <atomic>
+#include <thread>
+#endif
+
+#include "bridge/uKolfa_types.h"
+#include "platform/Env.h"
+#include "standins/simfr/TestFolder.h"
+
+namespace {
+
+using simfr::JournalEntry;
+using simfr::Module;
+using simfr::TestFolder;
+
+std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+#if defined(_WIN32)
+const char kLibraryName[] = "Zolvane.dll";
+#else
+const char kLibraryName[] = "zolvane.so";
+#endif
+
+// The exports, as a host declares them.
+struct Api {
+  bool(ZFK_STDCALL* Init)();
+  void(ZFK_STDCALL* Done)();
+  int32_t(ZFK_STDCALL* SetInstance)(const char*);
+  bool(ZFK_STDCALL* SetFiscReg)(const char*);
+  int32_t(ZFK_STDCALL* GetPaperStatus)();
+  int32_t(ZFK_STDCALL* GetLastDocNumberFromDrv)();
+  int32_t(ZFK_STDCALL* GetLastWarningMessage)(char*);
+  int32_t(ZFK_STDCALL* GetZFKStatus)(int32_t, ZFKStatus*, int32_t);
+  int32_t(ZFK_STDCALL* OpenDrawer)(int32_t);
+  void(ZFK_STDCALL* GetLastErrorMessage)(char**);
+  int32_t(ZFK_STDCALL* GetLastErrorMessageEx)(char*);
+  int32_t(ZFK_STDCALL* GetErrorMessage)(int32_t, char*);
+  bool(ZFK_STDCALL* ShowError)(int32_t);
+};
+
+// The host's side of the shared heap: the block of a counted string is freed where the library took it.
+void FreeHostBlock(char* s) {
+#if defined(_WIN32)
+  HeapFree(GetProcessHeap(), 0, s - 8);
+#else
+  std::free(s - 8);
+#endif
+}
+char* NewHostBlock(const std::string& text, int32_t count) {
+#if defined(_WIN32)
+  char* block = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, 8 + text.size() + 1));
+#else
+  char* block = static_cast<char*>(std::malloc(8 + text.size() + 1));
+#endif
+  int32_t length = static_cast<int32_t>(text.size());
+  memcpy(block, &count, 4);
+  memcpy(block + 4, &length, 4);
+  memcpy(block + 8, text.c_str(), text.size() + 1);
+  return block + 8;
+}
+int32_t CountOf(const char* s) {
+  int32_t v;
+  memcpy(&v, s - 8, 4);
+  return v;
+}
+int32_t LengthOf(const char* s) {
+  int32_t v;
+  memcpy(&v, s - 4, 4);
+  return v;
+}
+
+// The parameter file of every driver here, in UTF-8 as a lower driver's configuration tool writes it.
+const std::string kParamXml =
+    U8(u8"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<xmlConfig>\r\n  <Port>COM1</Port>\r\n"
+       u8"  <Name>Касса №1</Name>\r\n</xmlConfig>\r\n");
+// What ZFKInitXML receives for it: the file name added, the protocol version given, windows-1251 in the
+// journal.
+const std::string kSentParamXml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<xmlConfig ProtocolVersion=\"46\">\r\n  <Port>COM1</Port>\r\n"
+    "  <Name>Касса №1</Name>\r\n<ParamXMLFile>paramxml.xml</ParamXMLFile>\r\n</xmlConfig>\r\n";
+
+class BridgeE2E : public ::testing::Test {
+ protected:
+  BridgeE2E() : folder_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+  ~BridgeE2E() override {
+    library_.reset();  // unloading runs the shut-down while the registers are still there
+  }
+
+  // A register: a copy of a built variant named `name` plus the library suffix, with its scenario.
+  void Register(const std::string& name, const char* built, const std::string& scenario) {
+    folder_.Install(built, name + simfr::kLibSuffix);
+    folder_.Write(name + ".scenario", scenario);
+  }
+  // A driver file for the register `reg`.
+  void DriverFile(const std::string& file, const std::string& reg, int showMessage = 1,
+                  const std::string& extra = "") {
+    folder_.Write(file, "[Main]\r\nDriverName=" + reg + simfr::kLibSuffix +
+                            "\r\nParamXMLFile=paramxml.xml\r\n" + extra + "[userInterface]\r\nshowMessage=" +
+                            std::to_string(showMessage) + "\r\n");
+  }
+  // zolvane.ini with a "Merge" section of the given lines, database-less.
+  void ZolvaneIni(const std::string& mergeLines) {
+    folder_.Write("zolvane.ini", "[Merge]\r\n" + mergeLines + "[Dravel]\r\nDravelWithOutDB=1\r\n");
+  }
+  void Load() {
+    folder_.Write("paramxml.xml", kParamXml);
+    folder_.Install(ZV_ZOLVANE_PATH, kLibraryName);
+    library_ = std::make_unique<Module>(folder_.File(kLibraryName));
+    ASSERT_TRUE(library_->Loaded());
+    api_.Init = library_->Get<decltype(api_.Init)>("Init");
+    api_.Done = library_->Get<decltype(api_.Done)>("Done");
+    api_.SetInstance = library_->Get<decltype(api_.SetInstance)>("SetInstance");
+    api_.SetFiscReg = library_->Get<decltype(api_.SetFiscReg)>("SetFiscReg");
+    api_.GetPaperStatus = library_->Get<decltype(api_.GetPaperStatus)>("GetPaperStatus");
+    api_.GetLastDocNumberFromDrv = library_->Get<decltype(api_.GetLastDocNumberFromDrv)>("GetLastDocNumberFromDrv");
+    api_.GetLastWarningMessage = library_->Get<decltype(api_.GetLastWarningMessage)>("GetLastWarningMessage");
+    api_.GetZFKStatus = library_->Get<decltype(api_.GetZFKStatus)>("GetZFKStatus");
+    api_.OpenDrawer = library_->Get<decltype(api_.OpenDrawer)>("OpenDrawer");
+    api_.GetLastErrorMessage = library_->Get<decltype(api_.GetLastErrorMessage)>("GetLastErrorMessage");
+    api_.GetLastErrorMessageEx = library_->Get<decltype(api_.GetLastErrorMessageEx)>("GetLastErrorMessageEx");
+    api_.GetErrorMessage = library_->Get<decltype(api_.GetErrorMessage)>("GetErrorMessage");
+    api_.ShowError = library_->Get<decltype(api_.ShowError)>("ShowError");
+    for (void* p : {reinterpret_cast<void*>(api_.Init), reinterpret_cast<void*>(api_.Done),
+                    reinterpret_cast<void*>(api_.SetFiscReg), reinterpret_cast<void*>(api_.GetPaperStatus),
+                    reinterpret_cast<void*>(api_.GetLastDocNumberFromDrv),
+                    reinterpret_cast<void*>(api_.GetLastWarningMessage), reinterpret_cast<void*>(api_.GetZFKStatus),
+                    reinterpret_cast<void*>(api_.OpenDrawer), reinterpret_cast<void*>(api_.GetLastErrorMessage),
+                    reinterpret_cast<void*>(api_.GetLastErrorMessageEx),
+                    reinterpret_cast<void*>(api_.GetErrorMessage)})
+      ASSERT_NE(p, nullptr);
+  }
+  std::string ErrorText() {
+    int32_t n = api_.GetLastErrorMessageEx(nullptr);
+    std::vector<char> buf(static_cast<size_t>(n > 0 ? n : 0) + 1, '\x7F');
+    EXPECT_EQ(api_.GetLastErrorMessageEx(buf.data()), n);
+    return std::string(buf.data());
+  }
+  std::vector<std::string> Calls(const std::string& reg) const {
+    std::vector<std::string> out;
+    for (const JournalEntry& e : folder_.Journal(reg)) out.push_back(e.Call);
+    return out;
+  }
+  const JournalEntry* Find(const std::string& reg, const std::string& call, int nth = 0) {
+    journalCache_ = folder_.Journal(reg);
+    for (const JournalEntry& e : journalCache_)
+      if (e.Call == call && nth-- == 0) return &e;
+    return nullptr;
+  }
+
+  TestFolder folder_;
+  std::unique_ptr<Module> library_;
+  Api api_{};
+  std::vector<JournalEntry> journalCache_;
+};
+
+const char kNotInitialised[] = "ФР не инициализирован";
+
+// Days since 30 December 1899 of today's date.
+int32_t Today() { return static_cast<int32_t>(std::floor(zplat::GetEnv()->Now())); }
+
+TEST_F(BridgeE2E, InitOverAMergeOfTwoDriversThenStatusDrawerErrorsAndDone) {
+  Register("fr1", ZV_SIMFR_PATH, "ZFKInitXML.Result=5,0\n");
+  Register("fr2", ZV_SIMFR_PATH,
+           U8(u8"InitXML.Answer=<Answer><Options>DeleteReceipt</Options></Answer>\n"
+              u8"Status.PaperStatus=3\nStatus.LastDocNum=41\nStatus.LastReceiptNum=17\n"
+              u8"Status.OFDUnsentCount=3\nStatus.OFDOldestUnsent=") +
+               std::to_string(Today() - 6) +
+               U8(u8"\nLogicError.Code=12\nLogicError.Utf8Text=Нет бумаги\nLogicError.AnsiText=\n"));
+  DriverFile("kassa1.ini", "fr1");
+  DriverFile("kassa2.ini", "fr2");
+  ZolvaneIni("first=kassa1.ini\r\nsecond=kassa2.ini\r\n");
+  Load();
+
+  ASSERT_TRUE(api_.Init());
+  // The first register refused, so the second was initialised; each received the parameter XML.
+  EXPECT_EQ(Calls("fr1"), std::vector<std::string>{"ZFKInitXML"});
+  EXPECT_EQ(Calls("fr2"), (std::vector<std::string>{"ZFKInitXML", "ZFKStarted"}));
+  const JournalEntry* init = Find("fr2", "ZFKInitXML");
+  ASSERT_NE(init, nullptr);
+  EXPECT_EQ(init->Text("ParamsXml"), kSentParamXml);
+  EXPECT_EQ(init->Field("Number"), "1");
+  EXPECT_EQ(init->Field("Callback"), "set");
+  EXPECT_EQ(init->Field("AnswerBufferZero"), "True");
+
+  EXPECT_EQ(api_.GetPaperStatus(), 3);
+  EXPECT_EQ(api_.GetLastDocNumberFromDrv(), 41);
+  char warning[128];
+  memset(warning, 0, sizeof warning);
+  EXPECT_EQ(api_.GetLastWarningMessage(warning), 0);
+  EXPECT_STREQ(warning, "Существуют неотправленные документы в ОФД, количество чеков: 3; дней: 6");
+  ZFKStatus host{};
+  host.Size = sizeof host;
+  api_.GetZFKStatus(1, &host, 0x1000);
+  EXPECT_EQ(+host.LastReceiptNum, 17);
+  EXPECT_EQ(api_.OpenDrawer(2), 0);
+
+  std::vector<std::string> masks;
+  for (const JournalEntry& e : folder_.Journal("fr2"))
+    if (e.Call == "ZFKGetStatus") masks.push_back(e.Field("Fields"));
+  EXPECT_EQ(masks, (std::vector<std::string>{"0x0020", "0x0800", "0x4000", "0x4000", "0x1000"}));
+  const JournalEntry* drawer = Find("fr2", "ZFKOpenDrawer");
+  ASSERT_NE(drawer, nullptr);
+  EXPECT_EQ(drawer->Field("DrawerNum"), "2");
+
+  // The logic error of the register, in every form the host can ask for.
+  EXPECT_EQ(ErrorText(), "Нет бумаги [12]");
+  char buf[256];
+  EXPECT_EQ(api_.GetErrorMessage(7, buf), static_cast<int32_t>(strlen("Нет бумаги [12]")));
+  EXPECT_STREQ(buf, "Нет бумаги [12]");
+  char* old = NewHostBlock("old", 2);  // held by the host's variable and one more holder
+  char* var = old;
+  api_.GetLastErrorMessage(&var);
+  ASSERT_NE(var, nullptr);
+  EXPECT_EQ(std::string(var), "Нет бумаги [12]");
+  EXPECT_EQ(CountOf(var), 1);
+  EXPECT_EQ(LengthOf(var), static_cast<int32_t>(strlen("Нет бумаги [12]")));
+  EXPECT_EQ(CountOf(old), 1);  // the library released the variable's hold on the old string
+  FreeHostBlock(old);
+  FreeHostBlock(var);
+
+  // Switching by the Merge name: the first register now answers 0.
+  EXPECT_TRUE(api_.SetFiscReg("first"));
+  EXPECT_EQ(Calls("fr1"), (std::vector<std::string>{"ZFKInitXML", "ZFKInitXML", "ZFKStarted"}));
+  EXPECT_EQ(api_.OpenDrawer(1), 0);
+  EXPECT_NE(Find("fr1", "ZFKOpenDrawer"), nullptr);
+
+  api_.Done();
+  EXPECT_EQ(Calls("fr1").back(), "ZFKDone");
+  EXPECT_EQ(Calls("fr2").back(), "ZFKDone");
+
+  // After Done no driver is reached.
+  size_t before1 = Calls("fr1").size(), before2 = Calls("fr2").size();
+  EXPECT_EQ(ErrorText(), kNotInitialised);
+  EXPECT_EQ(api_.GetErrorMessage(0, buf), static_cast<int32_t>(strlen(kNotInitialised)));
+  EXPECT_EQ(api_.GetPaperStatus(), 0);
+  EXPECT_EQ(api_.GetLastDocNumberFromDrv(), 0);
+  EXPECT_EQ(api_.OpenDrawer(1), 999);
+  strcpy(warning, "untouched");
+  EXPECT_EQ(api_.GetLastWarningMessage(warning), 999);
+  EXPECT_STREQ(warning, "untouched");
+  EXPECT_EQ(Calls("fr1").size(), before1);
+  EXPECT_EQ(Calls("fr2").size(), before2);
+}
+
+// An initialisation answer that fills the whole answer buffer without a zero byte is read within it.
+TEST_F(BridgeE2E, InitAnswerWithoutZeroByteStaysInsideTheBuffer) {
+  Register("fr", ZV_SIMFR_PATH, "InitXML.AnswerUnterminated=1\n");
+  DriverFile("kassa.ini", "fr");
+  ZolvaneIni("only=kassa.ini\r\n");
+  Load();
+  EXPECT_TRUE(api_.Init());
+  EXPECT_EQ(Calls("fr"), (std::vector<std::string>{"ZFKInitXML", "ZFKStarted"}));
+}
+
+// A register that refuses and a driver library that does not load: Init answers False and the exports
+// answer as for a driver that is not initialised.
+TEST_F(BridgeE2E, RegisterThatRefusesLeavesTheLibraryUninitialised) {
+  Register("fr", ZV_SIMFR_PATH, "ZFKInitXML.Result=7\n");
+  DriverFile("kassa.ini", "fr");
+  ZolvaneIni("only=kassa.ini\r\n");
+  Load();
+  EXPECT_FALSE(api_.Init());
+  EXPECT_EQ(Calls("fr"), std::vector<std::string>{"ZFKInitXML"});  // not started
+  EXPECT_EQ(ErrorText(), kNotInitialised);
+  EXPECT_EQ(api_.GetLastDocNumberFromDrv(), 0);
+}
+
+TEST_F(BridgeE2E, DriverLibraryThatDoesNotLoadLeavesTheLibraryUninitialised) {
+  DriverFile("kassa.ini", "nosuchregister");
+  ZolvaneIni("only=kassa.ini\r\n");
+  Load();
+  EXPECT_FALSE(api_.Init());
+  EXPECT_EQ(ErrorText(), kNotInitialised);
+  EXPECT_EQ(api_.OpenDrawer(1), 999);
+}
+
+#if defined(_WIN32)
+// The operator at a Windows desktop: presses "&Нет" in each confirmation box and OK in each plain box of
+// this process, and counts them. Without a desktop no box appears and it has nothing to do.
+class DesktopOperator {
+ public:
+  DesktopOperator() : thread_([this] { Run(); }) {}
+  ~DesktopOperator() {
+    stop_ = true;
+    thread_.join();
+  }
+  DesktopOperator(const DesktopOperator&) = delete;
+  DesktopOperator& operator=(const DesktopOperator&) = delete;
+  int Confirmations() const { return confirmations_; }
+  int Plain() const { return plain_; }
+
+ private:
+  static BOOL CALLBACK Visit(HWND w, LPARAM self) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    wchar_t cls[16] = {};
+    GetClassNameW(w, cls, 16);
+    if (pid != GetCurrentProcessId() || !IsWindowVisible(w) || wcscmp(cls, L"#32770") != 0) return TRUE;
+    auto* op = reinterpret_cast<DesktopOperator*>(self);
+    wchar_t title[64] = {};
+    GetWindowTextW(w, title, 64);
+    if (wcscmp(title, L"Подтверждение") == 0) {
+      HWND no = FindWindowExW(w, nullptr, L"Button", L"&Нет");
+      if (no) {
+        ++op->confirmations_;
+        PostMessageW(no, BM_CLICK, 0, 0);
+      }
+    } else {
+      ++op->plain_;
+      PostMessageW(w, WM_COMMAND, IDOK, 0);
+    }
+    return TRUE;
+  }
+  void Run() {
+    while (!stop_) {
+      EnumWindows(Visit, reinterpret_cast<LPARAM>(this));
+      Sleep(50);  // the operator's own pace, on its own thread
+    }
+  }
+  std::atomic<bool> stop_{false};
+  std::atomic<int> confirmations_{0}, plain_{0};
+  std::thread thread_;
+};
+#endif
+
+// The register's questions during initialisation reach the operator's side and the answers come back into
+// the register's own record.
+TEST_F(BridgeE2E, DialogsRaisedDuringInitAreAnsweredThroughTheCallback) {
+  Register("fr", ZV_SIMFR_PATH,
+           U8(u8"Dialog.1.FuncID=1\nDialog.1.Message=Продолжить?\nDialog.1.Buttons=3\nDialog.1.Timeout=30\n"
+              u8"Dialog.2.FuncID=5\nDialog.2.Text=Смена открыта\nDialog.3.FuncID=7\n"
+              u8"Dialog.4.FuncID=1\nDialog.4.NullParams=1\nDialog.5.FuncID=5\nDialog.5.NullText=1\n"));
+  DriverFile("kassa.ini", "fr", 1);
+  ZolvaneIni("only=kassa.ini\r\n");
+  Load();
+  std::string wantResult = "2";  // no desktop: the box counts as closed without a choice
+  {
+#if defined(_WIN32)
+    DesktopOperator desk;
+    ASSERT_TRUE(api_.Init());
+    if (desk.Confirmations() > 0) {
+      wantResult = "7";  // a real box, and the operator pressed "No"
+      EXPECT_EQ(desk.Confirmations(), 1);
+      EXPECT_EQ(desk.Plain(), 1);  // the unsupported form
+    }
+#else
+    ASSERT_TRUE(api_.Init());
+#endif
+  }
+  std::vector<JournalEntry> calls;
+  for (const JournalEntry& e : folder_.Journal("fr"))
+    if (e.Call == "Callback") calls.push_back(e);
+  ASSERT_EQ(calls.size(), 5u);
+  // The answer, and the register's own ShowHere and Timeout kept.
+  EXPECT_EQ(calls[0].Field("Result"), wantResult);
+  EXPECT_EQ(calls[0].Field("ShowHere"), "False");
+  EXPECT_EQ(calls[0].Field("Timeout"), "30");
+  EXPECT_EQ(calls[0].Field("OtherBytesChanged"), "none");
+  EXPECT_EQ(calls[1].Field("BlockChanged"), "none");
+  EXPECT_EQ(calls[2].Field("BlockChanged"), "none");
+  EXPECT_EQ(Calls("fr").back(), "ZFKStarted");  // the null blocks did not stop the initialisation
+}
+
+// With dialogs switched off the register gets the fixed answer, one second after it asked.
+TEST_F(BridgeE2E, DialogsOffGiveTheFixedAnswer) {
+  Register("fr", ZV_SIMFR_PATH, "Dialog.1.FuncID=1\nDialog.1.Message=Q\nDialog.1.Buttons=3\nDialog.1.Timeout=30\n");
+  DriverFile("kassa.ini", "fr", 0);
+  ZolvaneIni("only=kassa.ini\r\n");
+  Load();
+  ASSERT_TRUE(api_.Init());
+  const JournalEntry* cb = Find("fr", "Callback");
+  ASSERT_NE(cb, nullptr);
+  EXPECT_EQ(cb->Field("Result"), "2");
+  EXPECT_EQ(cb->Field("ShowHere"), "True");
+  EXPECT_EQ(cb->Field("Timeout"), "250");
+  EXPECT_EQ(cb->Field("OtherBytesChanged"), "none");
+}
+
+// Registers that lack entry points: each is never called, and the bridge answers as for a missing one.
+TEST_F(BridgeE2E, VariantsLackingEntryPoints) {
+  const std::string status = "Status.PaperStatus=4\nStatus.LastDocNum=9\nStatus.OFDUnsentCount=2\n"
+                             "Status.OFDOldestUnsent=" + std::to_string(Today() - 30) + "\n";
+  struct Case {
+    const char* variant;
+    const char* built;
+    std::vector<std::string> initCalls;
+    int32_t paper, lastDoc, warning, drawer;
+    std::string errorText;
+  } cases[] = {
+      {"noinitxml", ZV_SIMFR_NOINITXML_PATH, {"ZFKInit", "ZFKStarted"}, 4, 9, 0, 0, "Нет бумаги [3]"},
+      {"nostatus", ZV_SIMFR_NOSTATUS_PATH, {"ZFKInitXML", "ZFKStarted"}, 0, 0, 999, 0, "Нет бумаги [3]"},
+      {"nologicerror", ZV_SIMFR_NOLOGICERROR_PATH, {"ZFKInitXML", "ZFKStarted"}, 4, 9, 0, 0,
+       "Ошибка ФР, код ошибки:  [0]"},
+      {"nodrawer", ZV_SIMFR_NODRAWER_PATH, {"ZFKInitXML", "ZFKStarted"}, 4, 9, 0, 999, "Нет бумаги [3]"},
+      {"initonly", ZV_SIMFR_INITONLY_PATH, {"ZFKInit"}, 0, 0, 999, 999, "Ошибка ФР, код ошибки:  [0]"},
+  };
+  std::string merge;
+  for (const Case& c : cases) {
+    Register(c.variant, c.built, status + U8(u8"LogicError.Code=3\nLogicError.AnsiText=Нет бумаги\n"));
+    DriverFile(std::string(c.variant) + ".ini", c.variant);
+    merge += std::string(c.variant) + "=" + c.variant + ".ini\r\n";
+  }
+  ZolvaneIni(merge);
+  Load();
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variant);
+    if (first) {
+      ASSERT_TRUE(api_.Init());  // the first of the Merge
+      first = false;
+    } else {
+      ASSERT_TRUE(api_.SetFiscReg(c.variant));
+    }
+    EXPECT_EQ(Calls(c.variant), c.initCalls);
+    if (std::string(c.variant) == "noinitxml") {
+      const JournalEntry* e = Find(c.variant, "ZFKInit");
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e->Text("Params"), kParamXml);  // the file's bytes as stored
+      EXPECT_EQ(e->Field("Callback"), "set");
+    }
+    EXPECT_EQ(api_.GetPaperStatus(), c.paper);
+    EXPECT_EQ(api_.GetLastDocNumberFromDrv(), c.lastDoc);
+    char warning[128] = "untouched";
+    EXPECT_EQ(api_.GetLastWarningMessage(warning), c.warning);
+    if (c.warning == 999) {
+      EXPECT_STREQ(warning, "untouched");
+    }
+    EXPECT_EQ(api_.OpenDrawer(1), c.drawer);
+    EXPECT_EQ(ErrorText(), c.errorText);
+  }
+  api_.Done();
+  for (const Case& c : cases) {
+    bool hasDone = std::string(c.variant) != "initonly";
+    EXPECT_EQ(Calls(c.variant).back() == "ZFKDone", hasDone) << c.variant;
+  }
+}
+
+// A parsed line of the export file: name and ordinal.
+struct DefExport {
+  std::string name;
+  int ordinal;
+};
+std::vector<DefExport> DefExports() {
+  std::vector<DefExport> out;
+  std::stringstream list(ZV_DEF_EXPORTS);
+  std::string item;
+  while (std::getline(list, item, ',')) {
+    size_t colon = item.find(':');
+    if (colon != std::string::npos) out.push_back({item.substr(0, colon), std::atoi(item.c_str() + colon + 1)});
+  }
+  return out;
+}
+
+// The ordinals that hosts bind to.
+const std::pair<const char*, int> kOrdinals[] = {
+    {"GetZFKStatus", 1},         {"GetPaperStatus", 2},         {"PrintCorrectionReceipt", 3},
+    {"SetInstance", 4},          {"GetLastDocNumberFromDrv", 5}, {"OpenDrawer", 6},
+    {"SetFiscReg", 7},           {"PrintText", 8},              {"PrintLine", 9},
+    {"Command", 10},             {"GetLastWarningMessage", 11}, {"GetErrorMessage", 12},
+    {"GetLastErrorMessageEx", 13}, {"GetLastErrorMessage", 14}, {"ShowError", 15},
+    {"PrintOpenShiftReport", 16}, {"PrintZReport", 17},         {"PrintXReport", 18},
+    {"ReturnGoods", 19},         {"EndFiscalReceipt", 20},      {"Disc_OR_Prem", 21},
+    {"PrintReceiptItem", 22},    {"BeginFiscalReceipt", 23},    {"ResetReceipt", 24},
+    {"PosInit", 25},             {"Done", 26},                  {"Init", 27},
+};
+
+TEST_F(BridgeE2E, EveryExportResolvesByNameAndByItsOrdinal) {
+  Load();
+  std::vector<DefExport> exports = DefExports();
+  ASSERT_FALSE(exports.empty());
+  for (const DefExport& e : exports) {
+    SCOPED_TRACE(e.name);
+    int want = 0;
+    for (const auto& [name, ordinal] : kOrdinals)
+      if (e.name == name) want = ordinal;
+    EXPECT_EQ(e.ordinal, want) << "the export file gives another ordinal";
+    void* byName = library_->Find(e.name.c_str());
+    EXPECT_NE(byName, nullptr);
+#if defined(_WIN32)
+    void* byOrdinal = reinterpret_cast<void*>(
+        GetProcAddress(static_cast<HMODULE>(library_->Handle()), MAKEINTRESOURCEA(e.ordinal)));
+    EXPECT_EQ(byOrdinal, byName);
+    // Only the undecorated name is exported.
+    for (const char* form : {"_%s", "_%s@0", "_%s@4", "_%s@8", "_%s@12", "%s@0", "%s@4", "%s@8", "%s@12"}) {
+      char decorated[96];
+      std::snprintf(decorated, sizeof decorated, form, e.name.c_str());
+      EXPECT_EQ(library_->Find(decorated), nullptr) << decorated;
+    }
+#endif
+  }
+#if defined(_WIN32)
+  // No ordinal beyond those of the export file answers.
+  for (const auto& [name, ordinal] : kOrdinals) {
+    bool listed = false;
+    for (const DefExport& e : exports) listed = listed || e.ordinal == ordinal;
+    if (!listed) {
+      EXPECT_EQ(GetProcAddress(static_cast<HMODULE>(library_->Handle()), MAKEINTRESOURCEA(ordinal)), nullptr)
+          << name;
+    }
+  }
+#endif
+}
+
+}  // namespace
