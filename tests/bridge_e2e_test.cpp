@@ -11,18 +11,17 @@
 #include <string>
 #include <vector>
 
-#if defined(_WIN32)
-#include <atomic>
-#include <thread>
-#endif
-
 #include "bridge/uKolfa_types.h"
 #include "platform/Env.h"
+#include "standins/simfr/DesktopOperator.h"
 #include "standins/simfr/TestFolder.h"
 
 namespace {
 
 using simfr::JournalEntry;
+#if defined(_WIN32)
+using simfr::DesktopOperator;
+#endif
 using simfr::Module;
 using simfr::TestFolder;
 
@@ -287,54 +286,6 @@ TEST_F(BridgeE2E, DriverLibraryThatDoesNotLoadLeavesTheLibraryUninitialised) {
   EXPECT_EQ(api_.OpenDrawer(1), 999);
 }
 
-#if defined(_WIN32)
-// The operator at a Windows desktop: presses "&Нет" in each confirmation box and OK in each plain box of
-// this process, and counts them. Without a desktop no box appears and it has nothing to do.
-class DesktopOperator {
- public:
-  DesktopOperator() : thread_([this] { Run(); }) {}
-  ~DesktopOperator() {
-    stop_ = true;
-    thread_.join();
-  }
-  DesktopOperator(const DesktopOperator&) = delete;
-  DesktopOperator& operator=(const DesktopOperator&) = delete;
-  int Confirmations() const { return confirmations_; }
-  int Plain() const { return plain_; }
-
- private:
-  static BOOL CALLBACK Visit(HWND w, LPARAM self) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    wchar_t cls[16] = {};
-    GetClassNameW(w, cls, 16);
-    if (pid != GetCurrentProcessId() || !IsWindowVisible(w) || wcscmp(cls, L"#32770") != 0) return TRUE;
-    auto* op = reinterpret_cast<DesktopOperator*>(self);
-    wchar_t title[64] = {};
-    GetWindowTextW(w, title, 64);
-    if (wcscmp(title, L"Подтверждение") == 0) {
-      HWND no = FindWindowExW(w, nullptr, L"Button", L"&Нет");
-      if (no) {
-        ++op->confirmations_;
-        PostMessageW(no, BM_CLICK, 0, 0);
-      }
-    } else {
-      ++op->plain_;
-      PostMessageW(w, WM_COMMAND, IDOK, 0);
-    }
-    return TRUE;
-  }
-  void Run() {
-    while (!stop_) {
-      EnumWindows(Visit, reinterpret_cast<LPARAM>(this));
-      Sleep(50);  // the operator's own pace, on its own thread
-    }
-  }
-  std::atomic<bool> stop_{false};
-  std::atomic<int> confirmations_{0}, plain_{0};
-  std::thread thread_;
-};
-#endif
 
 // The register's questions during initialisation reach the operator's side and the answers come back into
 // the register's own record.
@@ -490,8 +441,7 @@ TEST_F(BridgeE2E, EveryExportResolvesByNameAndByItsOrdinal) {
     void* byName = library_->Find(e.name.c_str());
     EXPECT_NE(byName, nullptr);
 #if defined(_WIN32)
-    void* byOrdinal = reinterpret_cast<void*>(
-        GetProcAddress(static_cast<HMODULE>(library_->Handle()), MAKEINTRESOURCEA(e.ordinal)));
+    void* byOrdinal = library_->FindOrdinal(e.ordinal);
     EXPECT_EQ(byOrdinal, byName);
     // Only the undecorated name is exported.
     for (const char* form : {"_%s", "_%s@0", "_%s@4", "_%s@8", "_%s@12", "%s@0", "%s@4", "%s@8", "%s@12"}) {
@@ -507,8 +457,7 @@ TEST_F(BridgeE2E, EveryExportResolvesByNameAndByItsOrdinal) {
     bool listed = false;
     for (const DefExport& e : exports) listed = listed || e.ordinal == ordinal;
     if (!listed) {
-      EXPECT_EQ(GetProcAddress(static_cast<HMODULE>(library_->Handle()), MAKEINTRESOURCEA(ordinal)), nullptr)
-          << name;
+      EXPECT_EQ(library_->FindOrdinal(ordinal), nullptr) << name;
     }
   }
 #endif

@@ -73,6 +73,16 @@ class Module {
     return dlsym(handle_, name);
 #endif
   }
+  // An export by its ordinal; only Windows libraries have them.
+  void* FindOrdinal(int ordinal) const {
+#if defined(_WIN32)
+    if (!handle_) return nullptr;
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), MAKEINTRESOURCEA(ordinal)));
+#else
+    (void)ordinal;
+    return nullptr;
+#endif
+  }
   template <typename Fn>
   Fn Get(const char* name) const {
     return reinterpret_cast<Fn>(Find(name));
