@@ -14,6 +14,7 @@
 #include "bridge/uKolfa_types.h"
 #include "platform/Env.h"
 #include "standins/simfr/DesktopOperator.h"
+#include "standins/simfr/HostString.h"
 #include "standins/simfr/TestFolder.h"
 
 namespace {
@@ -22,7 +23,11 @@ using simfr::JournalEntry;
 #if defined(_WIN32)
 using simfr::DesktopOperator;
 #endif
+using simfr::CountOf;
+using simfr::FreeHostBlock;
+using simfr::LengthOf;
 using simfr::Module;
+using simfr::NewHostBlock;
 using simfr::TestFolder;
 
 std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
@@ -50,36 +55,6 @@ struct Api {
   bool(ZFK_STDCALL* ShowError)(int32_t);
 };
 
-// The host's side of the shared heap: the block of a counted string is freed where the library took it.
-void FreeHostBlock(char* s) {
-#if defined(_WIN32)
-  HeapFree(GetProcessHeap(), 0, s - 8);
-#else
-  std::free(s - 8);
-#endif
-}
-char* NewHostBlock(const std::string& text, int32_t count) {
-#if defined(_WIN32)
-  char* block = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, 8 + text.size() + 1));
-#else
-  char* block = static_cast<char*>(std::malloc(8 + text.size() + 1));
-#endif
-  int32_t length = static_cast<int32_t>(text.size());
-  memcpy(block, &count, 4);
-  memcpy(block + 4, &length, 4);
-  memcpy(block + 8, text.c_str(), text.size() + 1);
-  return block + 8;
-}
-int32_t CountOf(const char* s) {
-  int32_t v;
-  memcpy(&v, s - 8, 4);
-  return v;
-}
-int32_t LengthOf(const char* s) {
-  int32_t v;
-  memcpy(&v, s - 4, 4);
-  return v;
-}
 
 // The parameter file of every driver here, in UTF-8 as a lower driver's configuration tool writes it.
 const std::string kParamXml =

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "logging/LogTestEnv.h"
 #include "platform/Env.h"
+#include "standins/simfr/TestFolder.h"
 
 namespace {
 
@@ -20,34 +22,10 @@ const char kLibraryBase[] = "zolvane";
 const char kLibraryFile[] = "zolvane.so";
 #endif
 
-// The build's path of the library, as the program under test spells paths.
-std::string BuiltLibrary() {
-  std::string p = ZV_LIBRARY_PATH;
-#ifdef _WIN32
-  // A Unix path under Wine lies on drive Z:.
-  if (!p.empty() && p[0] == '/') {
-    for (char& c : p)
-      if (c == '/') c = '\\';
-    p = "Z:" + p;
-  }
-#endif
-  return p;
-}
+using logtest::Lines;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t eol = text.find("\r\n", pos);
-    if (eol == std::string::npos) {
-      out.push_back(text.substr(pos));
-      break;
-    }
-    out.push_back(text.substr(pos, eol - pos));
-    pos = eol + 2;
-  }
-  return out;
-}
+// The build's path of the library, as the program under test spells paths.
+std::string BuiltLibrary() { return simfr::NativePath(ZV_LIBRARY_PATH); }
 
 std::string Hex(uint32_t v, int digits) {
   char buf[16];

@@ -22,6 +22,7 @@
 #endif
 
 #include "standins/simfr/Journal.h"
+#include "standins/simfr/TestFolder.h"
 
 namespace {
 
@@ -105,17 +106,6 @@ using DrawerFn = int32_t(HOST_STDCALL*)(int32_t);
 using ErrorMessageFn = int32_t(HOST_STDCALL*)(int32_t, char*);
 using HostStringFn = void(HOST_STDCALL*)(char**);
 
-std::string ReadFile(const std::string& path) {
-  std::string data;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-    std::fclose(f);
-  }
-  return data;
-}
-
 template <typename Fn>
 Fn Resolve(void* lib, const char* name) {
   void* p = Find(lib, name);
@@ -174,7 +164,7 @@ int main(int argc, char** argv) {
   std::sort(journals.begin(), journals.end());
   for (const std::string& name : journals) {
     std::printf("\n== What the register received: %s\n", name.c_str());
-    for (const simfr::JournalEntry& e : simfr::ParseJournal(ReadFile(folder + kSep + name))) {
+    for (const simfr::JournalEntry& e : simfr::ParseJournal(simfr::ReadFileBytes(folder + kSep + name))) {
       std::printf("%s", e.Call.c_str());
       for (const auto& [k, v] : e.Fields) std::printf(" %s=%s", k.c_str(), v.c_str());
       std::printf("\n");

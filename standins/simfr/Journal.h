@@ -30,14 +30,21 @@ struct JournalEntry {
   }
 };
 
+// The line that starts at `pos`, without its '\n'; `pos` moves past the line end. The register reads its
+// scenario with it too.
+inline std::string NextLine(const std::string& data, size_t& pos) {
+  size_t eol = data.find('\n', pos);
+  if (eol == std::string::npos) eol = data.size();
+  std::string line = data.substr(pos, eol - pos);
+  pos = eol + 1;
+  return line;
+}
+
 inline std::vector<JournalEntry> ParseJournal(const std::string& data) {
   std::vector<JournalEntry> out;
   size_t pos = 0;
   while (pos < data.size()) {
-    size_t eol = data.find('\n', pos);
-    if (eol == std::string::npos) eol = data.size();
-    std::string line = data.substr(pos, eol - pos);
-    pos = eol + 1;
+    std::string line = NextLine(data, pos);
     if (line.rfind("== ", 0) == 0) {
       JournalEntry e;
       size_t p = 3, sp = line.find(' ', p);

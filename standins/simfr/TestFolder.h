@@ -1,6 +1,7 @@
 // Test helpers around the simulated register: a fresh folder for each test, copies of built libraries
 // under chosen names, scenario and ini files written into it, libraries loaded from it, journals read back.
-// Used by the stand-in's own tests and by the end-to-end tests of the bridge library.
+// Used by the stand-in's own tests and by the end-to-end tests of the bridge library; the demo host reads
+// the journals with ReadFileBytes.
 #pragma once
 
 #include <cstdio>

@@ -41,6 +41,7 @@
 
 #include "bridge/uKolfa_types.h"
 #include "platform/Env.h"
+#include "standins/simfr/Journal.h"
 
 #if defined(_WIN32)
 #define SIMFR_EXPORT extern "C"
@@ -94,10 +95,7 @@ class Scenario {
     if (!zplat::GetEnv()->ReadWholeFile(BasePath() + ".scenario", data)) return;
     size_t pos = 0;
     while (pos < data.size()) {
-      size_t eol = data.find('\n', pos);
-      if (eol == std::string::npos) eol = data.size();
-      std::string line = data.substr(pos, eol - pos);
-      pos = eol + 1;
+      std::string line = simfr::NextLine(data, pos);
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (Trim(line).empty() || Trim(line)[0] == '#') continue;
       size_t eq = line.find('=');
