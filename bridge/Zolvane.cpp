@@ -10,6 +10,7 @@
 #include "bridge/BridgeLog.h"
 #include "bridge/BridgeText.h"
 #include "bridge/Callback.h"
+#include "bridge/Receipts.h"
 #include "bridge/XmlText.h"
 #include "platform/Env.h"
 #include "support/DesX.h"
@@ -422,7 +423,7 @@ void DoneDriver(TFiscRegDriver* Driver) {
       Driver->DrvHandle = nullptr;
       LogInfo("[Done]: Free DrvHandle");
       Driver->ClearEntryPoints();
-      // The process-wide receipt list is released here once receipts exist.
+      FreeReceiptList();
     }
   } catch (...) {
     LogError("[Done]: " + CaughtMessage());

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "bridge/ErrorText.h"
+#include "bridge/Receipts.h"
 #include "bridge/Status.h"
 #include "bridge/Zolvane.h"
 #include "bridge/uKolfa_types.h"
@@ -122,5 +123,15 @@ ZV_EXPORT bool ZFK_STDCALL ShowError(int32_t Error) {
     return DoShowError(GetCurrentDriver(), Error);
   } catch (...) {
     return true;
+  }
+}
+
+// ---- receipts ----
+
+ZV_EXPORT int32_t ZFK_STDCALL ResetReceipt(const char* ParamStr) {
+  try {
+    return DoResetReceipt(GetCurrentDriver(), ParamStr);
+  } catch (...) {
+    return 999;
   }
 }

@@ -1,0 +1,18 @@
+// The money rule of receipts: the host's floating-point amounts become 64-bit integers of minor units (and
+// quantities integers of thousandths), the fiscal register accepting nothing else.
+//
+// The product is formed in x86 extended precision (80-bit `long double`, 64-bit significand) and rounded
+// to the nearest integer with halves to the even neighbour, so 0.125 x 100 gives 12 and the 64-bit float
+// nearest to 0.005, which lies just above it, gives 1. The host's process decides the x87 precision
+// control (a host may have cut it to 53 bits), so every routine here runs under a full-precision,
+// round-to-nearest control word of its own and puts the host's back afterwards.
+//
+// Used by the receipt items (prices, costs, discounts, quantities) and the closing (payment sums).
+#pragma once
+
+#include <cstdint>
+
+// Round(Value x Multiplier): the product in extended precision, halves to even.
+int64_t RoundProduct(long double Value, long double Multiplier);
+// Round(Numerator / Denominator x Multiplier): quotient and product in extended precision, halves to even.
+int64_t RoundQuotient(long double Numerator, long double Denominator, long double Multiplier);

@@ -1,0 +1,201 @@
+#include "bridge/Receipts.h"
+
+#include <cstdint>
+
+#include "bridge/BridgeLog.h"
+#include "bridge/ErrorText.h"
+#include "logging/QELlog.h"
+#include "platform/Env.h"
+#include "support/QELParamStr.h"
+#include "support/QELstr.h"
+
+using bridgelog::CaughtMessage;
+using bridgelog::LogDetail;
+using bridgelog::LogError;
+using bridgelog::LogInfo;
+
+namespace {
+
+// Refused instance names fail their write with this message, as a file that cannot be created would.
+constexpr char kUnsafeInstanceName[] = "Недопустимое имя экземпляра чека";
+
+TReceiptList* ReceiptList = nullptr;
+
+void LogDebug(const std::string& Msg) { Debug(GetGlobalLog(), Msg); }
+
+}  // namespace
+
+// ---- the list ----
+
+TReceipt* TReceiptList::GuidFind(const std::string& GUID) {
+  LogDetail("GuidFind: CALL ( GUID=" + GUID + ") ");
+  TReceipt* found = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(Lock_);
+    LogDetail("List.Count=" + std::to_string(Items_.size()) + " ");
+    for (size_t i = 0; i < Items_.size(); ++i) {
+      LogDetail("GuidFind : Step=" + std::to_string(i) + "; CALL ");
+      if (Items_[i]->GUID == GUID) {
+        LogDetail("GuidFind: is Find");
+        found = Items_[i].get();
+        break;
+      }
+      LogDetail("GuidFind : Step=" + std::to_string(i) + "; EXIT ");
+    }
+  }
+  LogDetail("GuidFind: EXIT");
+  return found;
+}
+
+void TReceiptList::GuidAdd(const std::string& GUID, std::string& Instance) {
+  if (GuidFind(GUID)) {
+    LogDetail("TReceiptList.GuidAdd: is not Add. is Assigned. ");
+  } else {
+    {
+      std::lock_guard<std::mutex> hold(Lock_);
+      Items_.push_back(std::make_unique<TReceipt>(GUID));
+    }
+    LogDetail("TReceiptList.GuidAdd: result = true; GUID=" + GUID + " ");
+  }
+  Instance = GUID;
+}
+
+void TReceiptList::GuidDelete(const std::string& GUID) {
+  TReceipt* found = GuidFind(GUID);
+  bool removed = false;
+  if (found) {
+    std::lock_guard<std::mutex> hold(Lock_);
+    for (auto it = Items_.begin(); it != Items_.end(); ++it)
+      if (it->get() == found) {
+        Items_.erase(it);
+        removed = true;
+        break;
+      }
+  }
+  if (removed)
+    LogDetail("TReceiptList.GuidDelete: Resul:=true; GUID=" + GUID + " ");
+  else
+    LogDetail("TReceiptList.GuidDelete: result=false. GUID=" + GUID + " ");
+}
+
+int32_t TReceiptList::Count() {
+  std::lock_guard<std::mutex> hold(Lock_);
+  return static_cast<int32_t>(Items_.size());
+}
+
+TReceiptList* GetReceiptList() {
+  if (!ReceiptList) ReceiptList = new TReceiptList();
+  return ReceiptList;
+}
+
+void FreeReceiptList() {
+  delete ReceiptList;
+  ReceiptList = nullptr;
+}
+
+void GetGuidFromParamstr(const std::string& ParamStr, std::string& GUID) {
+  GUID = GetParamStr(ParamStr, "ReceiptInstanceGUID", "");
+}
+
+void GetInstanceReceipt(const std::string& GUID, std::string& Instance) {
+  LogDebug("[GetInstanceReceipt]: CALL");
+  Instance = GetReceiptList()->GuidFind(GUID) ? GUID : std::string();
+  LogDebug("[GetInstanceReceipt]: EXIT. Result = " + Instance);
+}
+
+// ---- the files ----
+
+bool IsInstanceNameSafe(const std::string& Instance) {
+  return Instance.find_first_of("\\/:") == std::string::npos;
+}
+
+std::string GetFiscalXMLFileName(const std::string& Instance) {
+  zplat::Env* env = zplat::GetEnv();
+  std::string folder = ModuleNameDir + zplat::kPathDelim + "tmp";
+  // The library folder exists, so "tmp" is the only level that may be missing.
+  if (!env->DirectoryExists(folder) && !env->MakeDirectory(folder)) folder = ModuleNameDir;
+  return folder + zplat::kPathDelim + Instance + ".xml";
+}
+
+void ReadFromFile(const std::string& FileName, std::string& Text) {
+  Text.clear();
+  try {
+    std::string data;
+    if (!zplat::GetEnv()->ReadWholeFile(FileName, data)) throw Exception("Cannot open file \"" + FileName + "\"");
+    size_t zero = data.find('\0');
+    if (zero != std::string::npos) data.resize(zero);
+    Text = std::move(data);
+  } catch (...) {
+    LogError("[ReadFromFile]: FileName = " + FileName + "; ErrorText = " + CaughtMessage());
+  }
+}
+
+namespace {
+
+// The write itself, for a file name known to be safe or refused beforehand with its message.
+int32_t WriteInstanceFile(const std::string& FileName, const std::string& Text, const char* Refusal) {
+  int32_t result = 999;
+  std::lock_guard<std::mutex> hold(GlobalLock());
+  try {
+    if (Refusal) throw Exception(Refusal);
+    size_t zero = Text.find('\0');
+    if (!zplat::GetEnv()->WriteWholeFile(FileName, zero == std::string::npos ? Text : Text.substr(0, zero)))
+      throw Exception("Cannot create file \"" + FileName + "\"");
+    result = 0;
+  } catch (...) {
+    std::string msg = CaughtMessage();
+    LogError("[WriteToFile]: FileName = " + FileName + "; ErrorText = " + msg);
+    SetNonFiscalError(msg + " (" + FileName + ")");
+  }
+  return result;
+}
+
+}  // namespace
+
+int32_t WriteToFile(const std::string& FileName, const std::string& Text) {
+  return WriteInstanceFile(FileName, Text, nullptr);
+}
+
+void GetFiscalXML(const std::string& Instance, std::string& Text) {
+  Text.clear();
+  if (IsInstanceNameSafe(Instance)) ReadFromFile(GetFiscalXMLFileName(Instance), Text);
+}
+
+int32_t SetFiscalXML(const std::string& Instance, const std::string& Text) {
+  bool safe = IsInstanceNameSafe(Instance);
+  return WriteInstanceFile(GetFiscalXMLFileName(Instance), Text, safe ? nullptr : kUnsafeInstanceName);
+}
+
+void DeleteFiscalXML(const std::string& Instance) {
+  try {
+    if (!IsInstanceNameSafe(Instance)) return;
+    std::string name = GetFiscalXMLFileName(Instance);
+    zplat::Env* env = zplat::GetEnv();
+    if (env->FileExists(name)) env->RemoveFile(name);
+  } catch (...) {
+    LogError("[DeleteFiscalXML]: " + CaughtMessage());
+  }
+}
+
+int32_t DoResetReceipt(TFiscRegDriver* Driver, const char* ParamStr) {
+  if (!Driver || !Driver->Initialized) return 999;
+  int32_t result = 999;
+  std::string params = ParamStr ? ParamStr : "";
+  std::string instance;
+  try {
+    LogInfo("[ResetReceipt]: ParamStr = " + params);
+    LogInfo("[ResetReceipt]: Pointer(ReceiptList) = " +
+            IntToHex8(static_cast<int32_t>(reinterpret_cast<uintptr_t>(GetReceiptList()))) + " ");
+    std::string guid;
+    GetGuidFromParamstr(params, guid);
+    LogInfo("[ResetReceipt]: ReceiptList.GetGuidFromParamstr = " + guid);
+    GetInstanceReceipt(guid, instance);
+    LogInfo("[ResetReceipt]: DeleteFiscalXML; Instance = " + instance);
+    result = 0;
+  } catch (...) {
+    LogError("[ResetReceipt]: " + CaughtMessage());
+  }
+  DeleteFiscalXML(instance);
+  Driver->PendingBills = 0;
+  return result;
+}

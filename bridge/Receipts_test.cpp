@@ -1,0 +1,220 @@
+#include "bridge/Receipts.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "bridge/BridgeFixture_test.h"
+#include "platform/Env.h"
+
+namespace {
+
+// Fails every write of a whole file, as a full disk or a file held by another program would.
+class FailingWrites : public zplat::EnvWrapper {
+ public:
+  using EnvWrapper::EnvWrapper;
+  bool WriteWholeFile(const std::string&, const std::string&) override {
+    ++Attempts;
+    return false;
+  }
+  int Attempts = 0;
+};
+
+class ReceiptsTest : public BridgeTest {
+ protected:
+  void SetUp() override {
+    BridgeTest::SetUp();
+    FreeReceiptList();
+  }
+  void TearDown() override {
+    BridgeTest::TearDown();
+    FreeReceiptList();
+  }
+  std::string TmpFile(const std::string& Instance) {
+    return Dir + zplat::kPathDelim + "tmp" + zplat::kPathDelim + Instance + ".xml";
+  }
+  std::string Read(const std::string& Path) {
+    std::string data;
+    zplat::Env::Default()->ReadWholeFile(Path, data);
+    return data;
+  }
+  bool Exists(const std::string& Path) { return std::filesystem::exists(Path); }
+};
+
+TEST_F(ReceiptsTest, ListFindsExactGuidsAndReusesAnOpenOne) {
+  TReceiptList* list = GetReceiptList();
+  std::string instance;
+  list->GuidAdd("abc", instance);
+  EXPECT_EQ(instance, "abc");
+  list->GuidAdd("ABC", instance);
+  EXPECT_EQ(instance, "ABC");
+  list->GuidAdd("abc", instance);  // still open: reused
+  EXPECT_EQ(list->Count(), 2);
+  EXPECT_TRUE(Log.Has("TReceiptList.GuidAdd: is not Add. is Assigned. "));
+  EXPECT_TRUE(Log.Has("TReceiptList.GuidAdd: result = true; GUID=ABC "));
+
+  TReceipt* lower = list->GuidFind("abc");
+  TReceipt* upper = list->GuidFind("ABC");
+  ASSERT_NE(lower, nullptr);
+  ASSERT_NE(upper, nullptr);
+  EXPECT_NE(lower, upper);
+  EXPECT_EQ(list->GuidFind("Abc"), nullptr);
+
+  Log.Clear();
+  GetInstanceReceipt("never", instance);
+  EXPECT_EQ(instance, "");
+  GetInstanceReceipt("ABC", instance);
+  EXPECT_EQ(instance, "ABC");
+  EXPECT_EQ(Log.Lines(), (std::vector<std::string>{"GuidFind: CALL ( GUID=never) ", "List.Count=2 ",
+                                                   "GuidFind : Step=0; CALL ", "GuidFind : Step=0; EXIT ",
+                                                   "GuidFind : Step=1; CALL ", "GuidFind : Step=1; EXIT ",
+                                                   "GuidFind: EXIT", "GuidFind: CALL ( GUID=ABC) ", "List.Count=2 ",
+                                                   "GuidFind : Step=0; CALL ", "GuidFind : Step=0; EXIT ",
+                                                   "GuidFind : Step=1; CALL ", "GuidFind: is Find", "GuidFind: EXIT"}));
+
+  list->GuidDelete("ABC");
+  EXPECT_TRUE(Log.Has("TReceiptList.GuidDelete: Resul:=true; GUID=ABC "));
+  list->GuidDelete("ABC");
+  EXPECT_TRUE(Log.Has("TReceiptList.GuidDelete: result=false. GUID=ABC "));
+  GetInstanceReceipt("ABC", instance);
+  EXPECT_EQ(instance, "");
+  EXPECT_EQ(list->Count(), 1);
+}
+
+TEST_F(ReceiptsTest, DriverShutDownDropsTheWholeListButNotTheFiles) {
+  InitDriver("a.ini", 0);
+  std::string instance;
+  GetReceiptList()->GuidAdd("g1", instance);
+  ASSERT_EQ(SetFiscalXML("g1", "<doc/>"), 0);
+  DoDone();
+  GetInstanceReceipt("g1", instance);
+  EXPECT_EQ(instance, "");
+  EXPECT_EQ(GetReceiptList()->Count(), 0);
+  EXPECT_EQ(Read(TmpFile("g1")), "<doc/>");
+}
+
+TEST_F(ReceiptsTest, InstanceFilesLieInTmpAndHoldTheBytesAsJoined) {
+  EXPECT_FALSE(Exists(Dir + zplat::kPathDelim + "tmp"));
+  EXPECT_EQ(GetFiscalXMLFileName("g"), TmpFile("g"));
+  EXPECT_TRUE(std::filesystem::is_directory(Dir + zplat::kPathDelim + "tmp"));
+  const std::string doc = "<FiscalDocument DocType=\"Receipt\">Чек\t№1</FiscalDocument>";
+  ASSERT_EQ(SetFiscalXML("g", doc), 0);
+  EXPECT_EQ(Read(TmpFile("g")), doc);
+  std::string text;
+  GetFiscalXML("g", text);
+  EXPECT_EQ(text, doc);
+  // A missing key is the instance "", the file ".xml".
+  std::string guid = "x";
+  GetGuidFromParamstr("&Other=1", guid);
+  EXPECT_EQ(guid, "");
+  ASSERT_EQ(SetFiscalXML(guid, "empty-name"), 0);
+  EXPECT_EQ(Read(TmpFile("")), "empty-name");
+  // A file holding a zero byte reads up to it.
+  Write("tmp/z.xml", std::string("abc\0def", 7));
+  GetFiscalXML("z", text);
+  EXPECT_EQ(text, "abc");
+  DeleteFiscalXML("g");
+  EXPECT_FALSE(Exists(TmpFile("g")));
+  DeleteFiscalXML("g");  // no file: nothing happens
+}
+
+TEST_F(ReceiptsTest, MissingFileReadsEmptyWithAnErrorLine) {
+  std::string text = "old";
+  GetFiscalXML("nothing", text);
+  EXPECT_EQ(text, "");
+  EXPECT_TRUE(Log.Has("[ReadFromFile]: FileName = " + TmpFile("nothing") + "; ErrorText = Cannot open file \"" +
+                      TmpFile("nothing") + "\""));
+}
+
+TEST_F(ReceiptsTest, TmpThatCannotBeMadeLeavesTheFilesInTheLibraryFolder) {
+  Write("tmp", "a plain file where the folder should be");
+  std::string name = GetFiscalXMLFileName("g");
+  EXPECT_EQ(name, Dir + zplat::kPathDelim + "g.xml");
+  ASSERT_EQ(SetFiscalXML("g", "<x/>"), 0);
+  EXPECT_EQ(Read(name), "<x/>");
+}
+
+TEST_F(ReceiptsTest, NamesWithFolderCharactersNameNoFile) {
+  // Files that a name leading out of the folder would reach.
+  Write("victim.xml", "keep");
+  Write("tmp/sub/x.xml", "keep");
+  for (const std::string name : {"..\\victim", "../victim", "sub/x", "sub\\x", "C:victim", "a:b"}) {
+    SCOPED_TRACE(name);
+    NonFiscalErrorPending = false;
+    Log.Clear();
+    EXPECT_EQ(SetFiscalXML(name, "overwritten"), 999);
+    EXPECT_TRUE(NonFiscalErrorPending);
+    std::string file = TmpFile(name);
+    EXPECT_EQ(NonFiscalErrorText, "Недопустимое имя экземпляра чека (" + file + ")");
+    EXPECT_TRUE(Log.Has("[WriteToFile]: FileName = " + file + "; ErrorText = Недопустимое имя экземпляра чека"));
+    std::string text = "old";
+    GetFiscalXML(name, text);
+    EXPECT_EQ(text, "");
+    DeleteFiscalXML(name);
+  }
+  EXPECT_EQ(Read(Path("victim.xml")), "keep");
+  EXPECT_EQ(Read(Path("tmp/sub/x.xml")), "keep");
+}
+
+#if defined(_WIN32)
+TEST_F(ReceiptsTest, NameTheSystemRefusesFailsItsWrite) {
+  for (const std::string name : {"a?b", "a*b"}) {
+    NonFiscalErrorPending = false;
+    EXPECT_EQ(SetFiscalXML(name, "x"), 999);
+    EXPECT_TRUE(NonFiscalErrorPending);
+    EXPECT_EQ(NonFiscalErrorText, "Cannot create file \"" + TmpFile(name) + "\" (" + TmpFile(name) + ")");
+  }
+}
+#endif
+
+TEST_F(ReceiptsTest, FileThatCannotBeWrittenAnswers999WithThePendingError) {
+  FailingWrites failing(&Env);
+  zplat::SetEnv(&failing);
+  int32_t result = SetFiscalXML("g", "<doc/>");
+  zplat::SetEnv(&Env);
+  EXPECT_EQ(result, 999);
+  EXPECT_EQ(failing.Attempts, 1);
+  std::string file = TmpFile("g");
+  EXPECT_TRUE(Log.Has("[WriteToFile]: FileName = " + file + "; ErrorText = Cannot create file \"" + file + "\""));
+  TFiscRegDriver* d = InitDriver("a.ini", 0);
+  EXPECT_EQ(GetLastErrorText(d),
+            "Не фискальная ошибка (Zolvane.dll): \r\nCannot create file \"" + file + "\" (" + file + ")");
+  EXPECT_FALSE(NonFiscalErrorPending);
+}
+
+TEST_F(ReceiptsTest, ResetDeletesTheFileOnlyForAnInitialisedDriverAndKeepsTheInstance) {
+  std::string instance;
+  GetReceiptList()->GuidAdd("g", instance);
+  ASSERT_EQ(SetFiscalXML("g", "<doc/>"), 0);
+  EXPECT_EQ(DoResetReceipt(nullptr, "&ReceiptInstanceGUID=g"), 999);
+  InitDriver("a.ini", 0, fakefr::kAllEntries);
+  CurrentDriver->Initialized = false;
+  EXPECT_EQ(DoResetReceipt(CurrentDriver, "&ReceiptInstanceGUID=g"), 999);
+  EXPECT_TRUE(Exists(TmpFile("g")));
+
+  TFiscRegDriver* d = InitDriver("a.ini", 0);
+  d->PendingBills = 4;
+  d->ItemCount = 2;
+  d->Total = 500;
+  Log.Clear();
+  EXPECT_EQ(DoResetReceipt(d, "&ReceiptInstanceGUID=g"), 0);
+  EXPECT_FALSE(Exists(TmpFile("g")));
+  EXPECT_EQ(d->PendingBills, 0);
+  EXPECT_EQ(d->ItemCount, 2);
+  EXPECT_EQ(d->Total, 500);
+  EXPECT_NE(GetReceiptList()->GuidFind("g"), nullptr);
+  EXPECT_TRUE(Log.Has("[ResetReceipt]: ParamStr = &ReceiptInstanceGUID=g"));
+  EXPECT_TRUE(Log.Has("[ResetReceipt]: ReceiptList.GetGuidFromParamstr = g"));
+  EXPECT_TRUE(Log.Has("[ResetReceipt]: DeleteFiscalXML; Instance = g"));
+  EXPECT_NE(Log.Text().find("[ResetReceipt]: Pointer(ReceiptList) = "), std::string::npos);
+
+  // A GUID that is not open is the instance "": its file ".xml" goes.
+  ASSERT_EQ(SetFiscalXML("", "<x/>"), 0);
+  ASSERT_EQ(SetFiscalXML("other", "<x/>"), 0);
+  EXPECT_EQ(DoResetReceipt(d, "&ReceiptInstanceGUID=other"), 0);
+  EXPECT_FALSE(Exists(TmpFile("")));
+  EXPECT_TRUE(Exists(TmpFile("other")));
+}
+
+}  // namespace
