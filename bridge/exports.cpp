@@ -7,7 +7,9 @@
 
 #include "bridge/ErrorText.h"
 #include "bridge/Receipts.h"
+#include "bridge/Reports.h"
 #include "bridge/Status.h"
+#include "bridge/Unfiscal.h"
 #include "bridge/Zolvane.h"
 #include "bridge/uKolfa_types.h"
 
@@ -131,6 +133,59 @@ ZV_EXPORT bool ZFK_STDCALL ShowError(int32_t Error) {
 ZV_EXPORT int32_t ZFK_STDCALL ResetReceipt(const char* ParamStr) {
   try {
     return DoResetReceipt(GetCurrentDriver(), ParamStr);
+  } catch (...) {
+    return 999;
+  }
+}
+
+// ---- non-fiscal printing ----
+
+ZV_EXPORT int32_t ZFK_STDCALL PrintLine(const char* ALine, const char* ParamStr) {
+  try {
+    return DoPrintLine(GetCurrentDriver(), ALine, ParamStr);
+  } catch (...) {
+    return 999;
+  }
+}
+
+ZV_EXPORT int32_t ZFK_STDCALL PrintText(const char* ASeq, const char* ParamStr) {
+  try {
+    return DoPrintText(GetCurrentDriver(), ASeq, ParamStr);
+  } catch (...) {
+    return 999;
+  }
+}
+
+ZV_EXPORT int32_t ZFK_STDCALL Disc_OR_Prem(double Sum, int32_t SumItem, const char* Code, const char* Name,
+                                           const char* ParamStr) {
+  try {
+    return DoDisc_OR_Prem(Sum, SumItem, Code, Name, ParamStr);
+  } catch (...) {
+    return 0;
+  }
+}
+
+// ---- reports ----
+
+ZV_EXPORT int32_t ZFK_STDCALL PrintXReport(const char* ParamStr) {
+  try {
+    return PrintUniReport(GetCurrentDriver(), rtX, ParamStr);
+  } catch (...) {
+    return 999;
+  }
+}
+
+ZV_EXPORT int32_t ZFK_STDCALL PrintZReport(const char* ParamStr) {
+  try {
+    return PrintUniReport(GetCurrentDriver(), rtZ, ParamStr);
+  } catch (...) {
+    return 999;
+  }
+}
+
+ZV_EXPORT int32_t ZFK_STDCALL PrintOpenShiftReport(const char* ParamStr) {
+  try {
+    return PrintUniReport(GetCurrentDriver(), rtOpenShiftReport, ParamStr);
   } catch (...) {
     return 999;
   }

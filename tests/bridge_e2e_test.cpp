@@ -438,4 +438,105 @@ TEST_F(BridgeE2E, EveryExportResolvesByNameAndByItsOrdinal) {
 #endif
 }
 
+// ---- non-fiscal printing ----
+
+// The exports of printing, as a host declares them.
+using PrintFn = int32_t(ZFK_STDCALL*)(const char*, const char*);
+using DiscFn = int32_t(ZFK_STDCALL*)(double, int32_t, const char*, const char*, const char*);
+
+const char kTextBlock[] =
+    R"(<TextBlock FontNum="1"  Bold="0"  BigHeight="0"  BigWidth="0"  Inverted="0"  Tapes="1">)";
+
+// The blocks the register received, in order, each with the leading number and the reserved argument.
+std::vector<std::string> PrintedBlocks(const TestFolder& folder, const std::string& reg) {
+  std::vector<std::string> out;
+  for (const JournalEntry& e : folder.Journal(reg))
+    if (e.Call == "ZFKUnfiscalPrint") out.push_back(e.Field("Number") + "," + e.Field("Reserved") + ":" + e.Text("Block"));
+  return out;
+}
+
+TEST_F(BridgeE2E, PrintedLinesTextsBarcodesCutsAndPreparedBlocksReachTheRegisterWhole) {
+  Register("fr", ZV_SIMFR_NOLOGICERROR_PATH, "ZFKUnfiscalPrint.Result=0,0,0,0,14\n");
+  DriverFile("kassa.ini", "fr", 0, "CutAfterPrint=0\r\nFRSleep=0\r\n[Barcode]\r\nType=QRCode\r\n");
+  ZolvaneIni("only=kassa.ini\r\n");
+  Load();
+  auto printLine = library_->Get<PrintFn>("PrintLine");
+  auto printText = library_->Get<PrintFn>("PrintText");
+  ASSERT_NE(printLine, nullptr);
+  ASSERT_NE(printText, nullptr);
+  ASSERT_TRUE(api_.Init());
+  EXPECT_EQ(printLine("Итого: 100", ""), 0);
+  EXPECT_EQ(printText("Чек <bc>t=20240305T1407&s=100.00</bc>", "&CMD=CUTCHECK"), 0);
+  EXPECT_EQ(printText("A<ESC CUT>B", ""), 0);
+  EXPECT_EQ(printText("<Unfiscal Slip=\"0\" CutAfter=\"0\"><TextBlock>Готово</TextBlock></Unfiscal>", ""), 14);
+  std::string block = std::string("<Unfiscal Slip=\"0\" CutAfter=\"");
+  EXPECT_EQ(PrintedBlocks(folder_, "fr"),
+            (std::vector<std::string>{
+                "1,0:" + block + "0\">" + kTextBlock + "<![CDATA[Итого: 100]]></TextBlock></Unfiscal>",
+                "1,0:" + block + "1\">" + kTextBlock +
+                    "<![CDATA[Чек ]]></TextBlock><BarCode   Height=\"100\"  Type=\"QRCode\"  CorrectionLevel=\"15%\""
+                    "  Value = \"t=20240305T1407&s=100.00\"/></Unfiscal>",
+                "1,0:" + block + "1\">" + kTextBlock + "<![CDATA[A]]></TextBlock></Unfiscal>",
+                "1,0:" + block + "1\">" + kTextBlock + "<![CDATA[B]]></TextBlock></Unfiscal>",
+                "1,0:<Unfiscal Slip=\"0\" CutAfter=\"0\"><TextBlock>Готово</TextBlock></Unfiscal>",
+            }));
+  EXPECT_EQ(ErrorText(), "Ошибка ФР, код ошибки:  [14]") << "the refusal is the last result";
+}
+
+TEST_F(BridgeE2E, PrintingOnAnUninitialisedLibraryAnswers999AndDiscOrPremAnswers0) {
+  Register("fr", ZV_SIMFR_PATH, "ZFKInitXML.Result=7\n");
+  DriverFile("kassa.ini", "fr");
+  ZolvaneIni("only=kassa.ini\r\n");
+  Load();
+  auto printLine = library_->Get<PrintFn>("PrintLine");
+  auto printText = library_->Get<PrintFn>("PrintText");
+  auto disc = library_->Get<DiscFn>("Disc_OR_Prem");
+  ASSERT_NE(disc, nullptr);
+  EXPECT_EQ(printLine("x", ""), 999);  // no driver object yet
+  EXPECT_EQ(disc(1.5, 2, "c", "n", ""), 0);
+  EXPECT_FALSE(api_.Init());
+  EXPECT_EQ(printLine("x", ""), 999);
+  EXPECT_EQ(printText("x", ""), 999);
+  EXPECT_EQ(disc(-0.25, 0, "", "", "&A=1"), 0);
+  EXPECT_TRUE(PrintedBlocks(folder_, "fr").empty());
+}
+
+// ---- reports ----
+
+TEST_F(BridgeE2E, ReportsGoAsReportDocumentsAndOpenTheDrawerAfterXAndZ) {
+  using ReportFn = int32_t(ZFK_STDCALL*)(const char*);
+  Register("fr", ZV_SIMFR_PATH, "ZFKFiscalDocument.Result=205,0,0\n");
+  DriverFile("kassa.ini", "fr", 0, "OperatorName=Смена\r\nCashDrawerNumber=2\r\n");
+  ZolvaneIni("only=kassa.ini\r\n");
+  Load();
+  auto openShift = library_->Get<ReportFn>("PrintOpenShiftReport");
+  auto x = library_->Get<ReportFn>("PrintXReport");
+  auto z = library_->Get<ReportFn>("PrintZReport");
+  ASSERT_TRUE(openShift && x && z);
+  ASSERT_TRUE(api_.Init());
+  EXPECT_EQ(openShift("&CASHIERID=5"), 0);  // the shift was open already
+  EXPECT_EQ(x(""), 0);
+  folder_.Write("fr.scenario", "ZFKFiscalDocument.Result=0\nStatus.NotReady=1\n");
+  EXPECT_EQ(z(""), 999);
+  std::vector<std::string> calls;
+  for (const JournalEntry& e : folder_.Journal("fr")) {
+    if (e.Call == "ZFKFiscalDocument") {
+      calls.push_back(e.Call + " " + e.Field("XMLBuffer") + " " + e.Field("FieldsFilled") + " " + e.Text("Document"));
+    } else if (e.Call == "ZFKOpenDrawer") {
+      calls.push_back(e.Call + " " + e.Field("DrawerNum"));
+    }
+  }
+  const std::string head =
+      "<FiscalDocument DocType=\"Report\"><Header><Restaurant Code=\"0\" Name=\"Abonement\"/><Operator Id=\"";
+  const std::string tail =
+      "\" Code=\"0\" Name=\"Смена\"/><Station Id=\"0\" Code=\"0\" Name=\"Abonement\"/><Unfiscal><TextBlock>"
+      "<![CDATA[Abonement]]></TextBlock></Unfiscal></Header><Report ReportType=\"";
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       "ZFKFiscalDocument none 0 " + head + "5" + tail + "OpenShiftReport\"/></FiscalDocument>",
+                       "ZFKFiscalDocument none 0 " + head + "0" + tail + "X\"/></FiscalDocument>",
+                       "ZFKOpenDrawer 2",
+                       "ZFKFiscalDocument none 0 " + head + "0" + tail + "Z\"/></FiscalDocument>",
+                   }));
+}
+
 }  // namespace

@@ -1,0 +1,81 @@
+#include "bridge/Reports.h"
+
+#include "bridge/BridgeLog.h"
+#include "bridge/BridgeText.h"
+#include "bridge/Status.h"
+#include "bridge/XmlText.h"
+#include "platform/Env.h"
+#include "support/QELParamStr.h"
+#include "support/QELTemplate.h"
+#include "support/QELstr.h"
+
+using bridgelog::CaughtMessage;
+using bridgelog::LogError;
+using bridgelog::LogInfo;
+
+namespace {
+
+const char* const kReportTypeNames[] = {"X",           "Z",        "BriefByDate", "DetailByDate", "BriefByNumber",
+                                        "LastShift",   "ByArticul", "ZeroCheck",  "OFDStatus",    "OpenShiftReport"};
+
+constexpr char kReportDocument[] =
+    R"(<FiscalDocument DocType="Report"><Header><Restaurant Code="«ObjCode»" Name="«ObjName»"/><Operator Id="«Id»" Code="«Code»" Name="«Name»"/><Station Id="«StationId»" Code="«StationCode»" Name="«StationName»"/><Unfiscal><TextBlock>«TextHeader»</TextBlock></Unfiscal></Header><Report ReportType="«ReportTypeName»"/></FiscalDocument>)";
+
+// The host's value escaped once, or the driver's default, which is stored escaped.
+std::string HostOrDefault(const std::string& ParamStr, const char* Key, const std::string& Default) {
+  return ParamExists(ParamStr, Key) ? XmlEscape(GetParamStr(ParamStr, Key, "")) : Default;
+}
+
+std::string ReportDocument(const TFiscRegDriver* Driver, const std::string& Name, const std::string& ParamStr) {
+  return FillTemplate(kReportDocument, {{"ObjCode", Driver->ObjCode},
+                                        {"ObjName", Driver->ObjName},
+                                        {"Id", HostOrDefault(ParamStr, "CASHIERID", Driver->OperatorId)},
+                                        {"Code", HostOrDefault(ParamStr, "CASHIERCODE", Driver->OperatorCode)},
+                                        {"Name", HostOrDefault(ParamStr, "CASHIERNAME", Driver->OperatorName)},
+                                        {"StationId", Driver->StationId},
+                                        {"StationCode", Driver->StationCode},
+                                        {"StationName", Driver->StationName},
+                                        {"TextHeader", Driver->TextHeader},
+                                        {"ReportTypeName", Name}});
+}
+
+// The document in UTF-8 with a fresh status record and no answer buffer; the record comes back filled.
+int32_t SendDocument(TFiscRegDriver* Driver, const std::string& Document, ZFKStatus& Status) {
+  std::string utf8 = zplat::GetEnv()->AnsiToUtf8(Document);
+  Status = NewZFKStatus();
+  int32_t fields = 0;
+  return Driver->ZFKFiscalDocument(1, utf8.c_str(), &Status, &fields);
+}
+
+}  // namespace
+
+int32_t PrintUniReport(TFiscRegDriver* Driver, TReportType ReportType, const char* ParamStr) {
+  const std::string name = bridgetext::Trim(kReportTypeNames[ReportType <= rtOpenShiftReport ? ReportType : rtX]);
+  const std::string tag = "[PrintUniReport " + name + "]";
+  int32_t result = 999;
+  if (!Driver || !Driver->Initialized) return result;
+  const bool openDrawerAfter = Driver->OpenCashDrawerAfterEndFiscal && (ReportType == rtX || ReportType == rtZ);
+  const std::string params = ParamStr ? ParamStr : "";
+  try {
+    LogInfo(tag + ": ParamStr = " + params);
+    try {
+      WaitBusy(Driver);
+    } catch (...) {
+      LogError(tag + " Error in the lower driver: " + CaughtMessage());
+      throw Exception("Bug in the lower dirver");
+    }
+    if (!Driver->ZFKFiscalDocument) return result;
+    ZFKStatus status;
+    int32_t code = SendDocument(Driver, ReportDocument(Driver, name, params), status);
+    LogInfo(tag + ": ZFKFiscalDocumentResult = " + std::to_string(code));
+    Driver->LastResultText = std::to_string(code);
+    if (!status.NotReady) result = ReportType == rtOpenShiftReport && code == 205 ? 0 : code;
+    if (openDrawerAfter && result == 0) DoOpenDrawer(Driver, Driver->CashDrawerNumber);
+    LogInfo(tag + ": result = " + std::to_string(result));
+  } catch (...) {
+    std::string msg = CaughtMessage();
+    LogError(tag + ": " + msg);
+    Driver->LastResultText = msg;
+  }
+  return result;
+}
