@@ -10,6 +10,7 @@
 #include "bridge/BridgeLog.h"
 #include "bridge/BridgeText.h"
 #include "bridge/Callback.h"
+#include "bridge/Marking.h"
 #include "bridge/Receipts.h"
 #include "bridge/XmlText.h"
 #include "platform/Env.h"
@@ -407,7 +408,7 @@ bool DoInit() {
 void DoneDriver(TFiscRegDriver* Driver) {
   try {
     LogInfo("[Done]");
-    // The marking-check library is released here, by the first driver shut down, once receipts can load it.
+    FreeTrueMarkCheckLibrary();
     if (Driver->DrvHandle) {
       LogInfo("[Done]: Will call ZFKDone");
       try {

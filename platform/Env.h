@@ -25,6 +25,15 @@ constexpr uint32_t kErrorAccessDenied = 5;
 constexpr uint32_t kErrorSharingViolation = 32;
 constexpr uint32_t kErrorDiskFull = 112;
 
+// A GUID as the platform keeps it: its text form shows the three numbers in hexadecimal, then the bytes.
+struct Guid {
+  uint32_t Data1;
+  uint16_t Data2;
+  uint16_t Data3;
+  uint8_t Data4[8];
+};
+static_assert(sizeof(Guid) == 16, "a GUID is 16 bytes");
+
 class Env {
  public:
   Env() = default;
@@ -92,6 +101,11 @@ class Env {
   // The four product-version numbers of this module (major, minor, release, build); false when it has none.
   virtual bool ProductVersion(uint16_t parts[4]) = 0;
 
+  // ---- identity ----
+  // A new GUID: the system's own on Windows; 16 random bytes of the system's random source with the
+  // version-4 and variant bits set on Linux. False when none can be made.
+  virtual bool NewGuid(Guid& guid) = 0;
+
   // ---- dynamic loading ----
   virtual void* LoadModule(const std::string& name) = 0;
   virtual void* FindSymbol(void* lib, const std::string& name) = 0;
@@ -151,6 +165,7 @@ class EnvWrapper : public Env {
     return target_->ProfileSection(f, s);
   }
   bool ProductVersion(uint16_t parts[4]) override { return target_->ProductVersion(parts); }
+  bool NewGuid(Guid& g) override { return target_->NewGuid(g); }
   void* LoadModule(const std::string& n) override { return target_->LoadModule(n); }
   void* FindSymbol(void* lib, const std::string& n) override { return target_->FindSymbol(lib, n); }
   void UnloadModule(void* lib) override { target_->UnloadModule(lib); }
@@ -174,6 +189,10 @@ struct DateTimeParts {
   int year, month, day, hour, minute, second, msec;
 };
 DateTimeParts DecodeDateTime(double when);
+
+// The 38-character text form of a GUID: "{", then 8, 4, 4, 4 and 12 upper-case hexadecimal digits joined by
+// "-", then "}".
+std::string GuidToString(const Guid& guid);
 
 // The folder separator of this platform's paths ("\" on Windows, "/" on Linux).
 #ifdef _WIN32

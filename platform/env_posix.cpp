@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <locale.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -328,6 +329,22 @@ class PosixEnv final : public Env {
     parts[1] = ZV_VERSION_MINOR;
     parts[2] = ZV_VERSION_PATCH;
     parts[3] = ZV_VERSION_TWEAK;
+    return true;
+  }
+
+  bool NewGuid(Guid& guid) override {
+    uint8_t bytes[16];
+    size_t got = 0;
+    while (got < sizeof bytes) {
+      ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      got += static_cast<size_t>(n);
+    }
+    std::memcpy(&guid, bytes, sizeof guid);
+    // A random (version 4) GUID of the standard variant, as the Windows system makes them.
+    guid.Data3 = static_cast<uint16_t>((guid.Data3 & 0x0FFF) | 0x4000);
+    guid.Data4[0] = static_cast<uint8_t>((guid.Data4[0] & 0x3F) | 0x80);
     return true;
   }
 

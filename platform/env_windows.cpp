@@ -1,5 +1,6 @@
 // The Win32 backend of Env: the real platform of the product.
 #include <windows.h>
+#include <objbase.h>
 
 #include <vector>
 
@@ -190,6 +191,16 @@ class WindowsEnv final : public Env {
     parts[1] = LOWORD(fixed->dwProductVersionMS);
     parts[2] = HIWORD(fixed->dwProductVersionLS);
     parts[3] = LOWORD(fixed->dwProductVersionLS);
+    return true;
+  }
+
+  bool NewGuid(Guid& guid) override {
+    GUID g;
+    if (FAILED(CoCreateGuid(&g))) return false;
+    guid.Data1 = g.Data1;
+    guid.Data2 = g.Data2;
+    guid.Data3 = g.Data3;
+    for (int i = 0; i < 8; ++i) guid.Data4[i] = g.Data4[i];
     return true;
   }
 

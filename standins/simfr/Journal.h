@@ -41,6 +41,14 @@ inline std::string NextLine(const std::string& data, size_t& pos) {
   return line;
 }
 
+// A stand-in's file name without its extension: the stem of its scenario and journal files.
+inline std::string WithoutExtension(std::string path) {
+  size_t dot = path.rfind('.');
+  size_t slash = path.find_last_of("\\/");
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
+  return path;
+}
+
 // A scenario file of "key=value" lines: keys trimmed and lower-cased, values as written (a CR before the
 // line end dropped), lines that are blank or begin with "#" skipped. The later of two equal keys wins.
 inline std::map<std::string, std::string> ParseScenario(const std::string& data) {

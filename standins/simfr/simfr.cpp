@@ -67,13 +67,7 @@ int g_busyAnswered = 0;
 std::string g_ownAnswer;  // the answer left in the register's own memory
 std::vector<char> g_ownUnterminated;
 
-std::string BasePath() {
-  std::string path = zplat::GetEnv()->ModuleFileName();
-  size_t dot = path.rfind('.');
-  size_t slash = path.find_last_of("\\/");
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
-  return path;
-}
+std::string BasePath() { return simfr::WithoutExtension(zplat::GetEnv()->ModuleFileName()); }
 
 std::string Lower(std::string s) {
   for (char& c : s)

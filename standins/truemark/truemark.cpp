@@ -36,13 +36,7 @@ namespace {
 std::mutex g_lock;
 std::string g_answer;  // the last answer handed out; the caller reads it right after the call
 
-std::string BasePath() {
-  std::string path = zplat::GetEnv()->ModuleFileName();
-  size_t dot = path.rfind('.');
-  size_t slash = path.find_last_of("\\/");
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
-  return path;
-}
+std::string BasePath() { return simfr::WithoutExtension(zplat::GetEnv()->ModuleFileName()); }
 
 }  // namespace
 
