@@ -2,9 +2,9 @@
 
 #include "bridge/BridgeLog.h"
 #include "bridge/BridgeText.h"
+#include "bridge/FiscalDocument.h"
 #include "bridge/Status.h"
 #include "bridge/XmlText.h"
-#include "platform/Env.h"
 #include "support/QELParamStr.h"
 #include "support/QELTemplate.h"
 #include "support/QELstr.h"
@@ -39,14 +39,6 @@ std::string ReportDocument(const TFiscRegDriver* Driver, const std::string& Name
                                         {"ReportTypeName", Name}});
 }
 
-// The document in UTF-8 with a fresh status record and no answer buffer; the record comes back filled.
-int32_t SendDocument(TFiscRegDriver* Driver, const std::string& Document, ZFKStatus& Status) {
-  std::string utf8 = zplat::GetEnv()->AnsiToUtf8(Document);
-  Status = NewZFKStatus();
-  int32_t fields = 0;
-  return Driver->ZFKFiscalDocument(1, utf8.c_str(), &Status, &fields);
-}
-
 }  // namespace
 
 int32_t PrintUniReport(TFiscRegDriver* Driver, TReportType ReportType, const char* ParamStr) {
@@ -66,7 +58,7 @@ int32_t PrintUniReport(TFiscRegDriver* Driver, TReportType ReportType, const cha
     }
     if (!Driver->ZFKFiscalDocument) return result;
     ZFKStatus status;
-    int32_t code = SendDocument(Driver, ReportDocument(Driver, name, params), status);
+    int32_t code = SendFiscalDocument(Driver, ReportDocument(Driver, name, params), status);
     LogInfo(tag + ": ZFKFiscalDocumentResult = " + std::to_string(code));
     Driver->LastResultText = std::to_string(code);
     if (!status.NotReady) result = ReportType == rtOpenShiftReport && code == 205 ? 0 : code;

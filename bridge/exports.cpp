@@ -5,6 +5,7 @@
 // host: each wrapper answers its failure value should one escape a body.
 #include <cstdint>
 
+#include "bridge/CorrectionReceipt.h"
 #include "bridge/ErrorText.h"
 #include "bridge/Receipts.h"
 #include "bridge/Reports.h"
@@ -186,6 +187,16 @@ ZV_EXPORT int32_t ZFK_STDCALL PrintZReport(const char* ParamStr) {
 ZV_EXPORT int32_t ZFK_STDCALL PrintOpenShiftReport(const char* ParamStr) {
   try {
     return PrintUniReport(GetCurrentDriver(), rtOpenShiftReport, ParamStr);
+  } catch (...) {
+    return 999;
+  }
+}
+
+// ---- correction receipt ----
+
+ZV_EXPORT int32_t ZFK_STDCALL PrintCorrectionReceipt(const char* ParamStr) {
+  try {
+    return DoPrintCorrectionReceipt(GetCurrentDriver(), ParamStr);
   } catch (...) {
     return 999;
   }

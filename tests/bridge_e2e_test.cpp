@@ -539,4 +539,26 @@ TEST_F(BridgeE2E, ReportsGoAsReportDocumentsAndOpenTheDrawerAfterXAndZ) {
                    }));
 }
 
+// ---- correction receipt ----
+
+TEST_F(BridgeE2E, CorrectionReceiptFillsTheTemplateBesideTheLibrary) {
+  using CorrectionFn = int32_t(ZFK_STDCALL*)(const char*);
+  Register("fr", ZV_SIMFR_PATH, "ZFKFiscalDocument.Result=3\n");
+  DriverFile("kassa.ini", "fr", 0, "StationName=Бар\r\n");
+  ZolvaneIni("only=kassa.ini\r\n");
+  Load();
+  auto correction = library_->Get<CorrectionFn>("PrintCorrectionReceipt");
+  ASSERT_NE(correction, nullptr);
+  ASSERT_TRUE(api_.Init());
+  EXPECT_EQ(correction("&SUM=5"), 999) << "no template yet";
+  EXPECT_EQ(Find("fr", "ZFKFiscalDocument"), nullptr);
+  folder_.Write("CorrectionReceiptXML.xml", U8(u8"<Correction Sum=\"{{Sum}}\" Station=\"{{stationname}}\"/>"));
+  EXPECT_EQ(correction("&SUM=5"), 3);
+  const JournalEntry* e = Find("fr", "ZFKFiscalDocument");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Text("Document"), "<Correction Sum=\"5\" Station=\"Бар\"/>");
+  EXPECT_EQ(e->Field("XMLBuffer"), "none");
+  EXPECT_EQ(e->Field("FieldsFilled"), "0");
+}
+
 }  // namespace

@@ -1,0 +1,34 @@
+// Sending one fiscal document to the lower driver with `ZFKFiscalDocument`, as every document of the bridge
+// goes: the 8-bit text converted to UTF-8, a fresh `ZFKStatus`, optionally an answer buffer of the caller's
+// own, and `FieldsFilled`. Used by the reports, the correction receipt and the order creation.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bridge/Zolvane.h"
+#include "bridge/uKolfa_types.h"
+
+// An answer buffer of the caller's own: 512,000 blanks over exactly that size, then one zero byte that is
+// not counted. It must outlive the call and the reading of the answer.
+class TAnswerBuffer {
+ public:
+  static constexpr int32_t kSize = 512000;
+  TAnswerBuffer() : Bytes_(kSize + 1, ' ') { Bytes_[kSize] = '\0'; }
+  TAnswerBuffer(const TAnswerBuffer&) = delete;
+  TAnswerBuffer& operator=(const TAnswerBuffer&) = delete;
+  char* Data() { return Bytes_.data(); }
+
+ private:
+  std::vector<char> Bytes_;
+};
+
+// The lower driver's result code. Status comes back as the driver left it; with a Buffer its address and
+// size go into the record first. The caller has made sure that the driver offers `ZFKFiscalDocument`.
+int32_t SendFiscalDocument(TFiscRegDriver* Driver, const std::string& Document, ZFKStatus& Status,
+                           TAnswerBuffer* Buffer = nullptr, int32_t FieldsFilled = 0);
+
+// The answer that the record names after the call, converted to 8-bit text: "" without a buffer; never read
+// beyond `XMLBufferSize` when that is above 0.
+std::string AnswerText(const ZFKStatus& Status);
