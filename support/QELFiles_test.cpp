@@ -3,52 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/Env.h"
+#include "tests/kit/TempFolder.h"
+#include "tests/kit/TestEnv.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-// An environment whose module path, version and system reader a test decides.
-class FakeEnv : public zplat::EnvWrapper {
- public:
-  FakeEnv() : EnvWrapper(zplat::Env::Default()) {}
-
-  std::string ModuleFileName() override { return moduleFile; }
-  bool ProductVersion(uint16_t parts[4]) override {
-    if (!hasVersion) return false;
-    for (int i = 0; i < 4; ++i) parts[i] = version[i];
-    return true;
-  }
-  bool ProfileString(const std::string& f, const std::string& s, const std::string& k, std::string& v) override {
-    if (!fakeProfile) return EnvWrapper::ProfileString(f, s, k, v);
-    auto it = profile.find(k);
-    if (it == profile.end()) return false;
-    v = it->second;
-    return true;
-  }
-  std::vector<std::string> ProfileSection(const std::string& f, const std::string& s) override {
-    return fakeProfile ? profileSection : EnvWrapper::ProfileSection(f, s);
-  }
-
-  std::string moduleFile;
-  bool hasVersion = true;
-  uint16_t version[4] = {};
-  bool fakeProfile = false;
-  std::map<std::string, std::string> profile;  // the system reader's keys of every section
-  Lines profileSection;
-};
-
-class WithFakeEnv : public ::testing::Test {
+// The test environment answers the module path, version and system reader that a test decides.
+class WithTestEnv : public ::testing::Test {
  protected:
-  void SetUp() override { zplat::SetEnv(&env_); }
-  void TearDown() override { zplat::SetEnv(nullptr); }
-  FakeEnv env_;
+  zvtest::TestEnv env_;
 };
 
 #ifdef _WIN32
@@ -59,23 +28,23 @@ const char kModule[] = "/opt/pos/bin/zolvane.so";
 const char kModuleDir[] = "/opt/pos/bin/";
 #endif
 
-using ModulePaths = WithFakeEnv;
+using ModulePaths = WithTestEnv;
 
 TEST_F(ModulePaths, ModuleNameAndFolder) {
-  env_.moduleFile = kModule;
+  env_.ModuleFile = kModule;
   EXPECT_EQ(GetModuleFileNameStr(), kModule);
   EXPECT_EQ(ModuleFileName(), kModule);
   EXPECT_EQ(GetModuleDirectory(), kModuleDir);
-  env_.moduleFile = "zolvane.so";
+  env_.ModuleFile = "zolvane.so";
   EXPECT_EQ(GetModuleDirectory(), "");
 #ifdef _WIN32
-  env_.moduleFile = "C:Zolvane.dll";
+  env_.ModuleFile = "C:Zolvane.dll";
   EXPECT_EQ(GetModuleDirectory(), "C:");
 #endif
 }
 
 TEST_F(ModulePaths, ExpandToModuleDir) {
-  env_.moduleFile = kModule;
+  env_.ModuleFile = kModule;
   struct Case {
     std::string name, want;
   } cases[] = {
@@ -135,7 +104,7 @@ TEST(DefaultIni, SetAndGet) {
   SetDefaultIniFileName(saved);
 }
 
-using Version = WithFakeEnv;
+using Version = WithTestEnv;
 
 TEST_F(Version, PacksLowEightBitsOfEachPart) {
   struct Case {
@@ -149,8 +118,11 @@ TEST_F(Version, PacksLowEightBitsOfEachPart) {
       {false, {1, 2, 3, 4}, 0u},
   };
   for (const Case& c : cases) {
-    env_.hasVersion = c.has;
-    for (int i = 0; i < 4; ++i) env_.version[i] = c.parts[i];
+    if (c.has)
+      env_.Heal(zvtest::Service::ProductVersion);
+    else
+      env_.Inject(zvtest::Service::ProductVersion, {.Persistent = true});
+    env_.Version = {c.parts[0], c.parts[1], c.parts[2], c.parts[3]};
     EXPECT_EQ(GetModuleVersion(), c.want) << c.parts[0];
   }
 }
@@ -175,47 +147,21 @@ TEST(VersionText, ThisBuildHasAVersion) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '.'), 3) << text;
 }
 
-// A folder for test files in the system's temporary folder (or the build tree), shared by every run. Each
-// process names its files after its thread id, so that runs at the same time keep apart, and removes them.
-class TempFolder : public ::testing::Test {
+// A fresh folder per test; dir_ ends in a separator.
+class InFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    zplat::Env* env = zplat::GetEnv();
-    const char* base = nullptr;
-    for (const char* var : {"TMPDIR", "TEMP", "TMP", "ZV_BUILD_DIR"})
-      if ((base = std::getenv(var)) != nullptr && *base) break;
-#ifdef _WIN32
-    std::string root = base && *base ? base : env->GetCurrentDir();
-#else
-    std::string root = base && *base ? base : "/tmp";
-#endif
-    if (root.empty() || !zplat::IsFolderEnd(root.back())) root += zplat::kPathDelim;
-    dir_ = root + "zv_qelfiles_test";
-    if (!env->DirectoryExists(dir_)) env->MakeDirectory(dir_);
-    ASSERT_TRUE(env->DirectoryExists(dir_)) << dir_;
-    dir_ += zplat::kPathDelim;
-    tag_ = std::to_string(env->CurrentThreadId()) + "_";
-    cwd_ = env->GetCurrentDir();
-  }
-  void TearDown() override {
-    zplat::Env* env = zplat::GetEnv();
-    env->ChangeDirectory(cwd_);
-    for (const std::string& f : written_) env->RemoveFile(dir_ + f);
-  }
   // Writes a file into the folder and answers its name without the folder.
   std::string WriteLocal(const std::string& name, const std::string& text) {
-    std::string local = tag_ + name;
-    EXPECT_TRUE(zplat::GetEnv()->WriteWholeFile(dir_ + local, text)) << dir_ + local;
-    written_.push_back(local);
-    return local;
+    folder_.Write(name, text);
+    return name;
   }
   // The same, answering the full name.
-  std::string Write(const std::string& name, const std::string& text) { return dir_ + WriteLocal(name, text); }
-  std::string dir_, tag_, cwd_;
-  Lines written_;
+  std::string Write(const std::string& name, const std::string& text) { return folder_.Write(name, text); }
+  zvtest::TempFolder folder_;
+  const std::string dir_ = folder_.Path("");
 };
 
-using EnsureDirectoryTest = TempFolder;
+using EnsureDirectoryTest = InFolder;
 
 TEST_F(EnsureDirectoryTest, MakesOneLevelOnlyWhenAsked) {
   zplat::Env* env = zplat::GetEnv();
@@ -223,7 +169,7 @@ TEST_F(EnsureDirectoryTest, MakesOneLevelOnlyWhenAsked) {
   EXPECT_TRUE(EnsureDirectory(dir_.substr(0, dir_.size() - 1), false));
   EXPECT_TRUE(EnsureDirectory(dir_, false));  // with its separator at the end
 
-  std::string missing = dir_ + tag_ + "new";
+  std::string missing = dir_ + "new";
   env->RemoveFolder(missing);
   EXPECT_FALSE(EnsureDirectory(missing, false));
   EXPECT_FALSE(env->DirectoryExists(missing));
@@ -232,9 +178,9 @@ TEST_F(EnsureDirectoryTest, MakesOneLevelOnlyWhenAsked) {
   EXPECT_TRUE(EnsureDirectory(missing, false));
   EXPECT_TRUE(env->RemoveFolder(missing));
 
-  std::string deep = dir_ + tag_ + "missing" + d + "b";
+  std::string deep = dir_ + "missing" + d + "b";
   EXPECT_FALSE(EnsureDirectory(deep, true));
-  EXPECT_FALSE(env->DirectoryExists(dir_ + tag_ + "missing"));
+  EXPECT_FALSE(env->DirectoryExists(dir_ + "missing"));
 
   // A plain file is not a folder, and cannot be made one.
   std::string file = Write("plain.txt", "x");
@@ -242,7 +188,7 @@ TEST_F(EnsureDirectoryTest, MakesOneLevelOnlyWhenAsked) {
   EXPECT_FALSE(EnsureDirectory(file, true));
 }
 
-using IniFiles = TempFolder;
+using IniFiles = InFolder;
 
 const char kConfig[] =
     "; the library's settings\r\n"
@@ -370,21 +316,13 @@ TEST_F(IniFiles, SectionValuesFromTheSystemReader) {
 // The rule itself, with a system reader that answers what the test says.
 class TwoReaderRule : public IniFiles {
  protected:
-  void SetUp() override {
-    IniFiles::SetUp();
-    env_.fakeProfile = true;
-    zplat::SetEnv(&env_);
-  }
-  void TearDown() override {
-    zplat::SetEnv(nullptr);
-    IniFiles::TearDown();
-  }
-  FakeEnv env_;
+  void SetUp() override { env_.FakeProfile = true; }
+  zvtest::TestEnv env_;
 };
 
 TEST_F(TwoReaderRule, SystemValueWinsMemoryFillsGaps) {
   std::string ini = Write("rule.ini", "[S]\r\nA=5\r\nB=6\r\nC=7\r\nT=file\r\n");
-  env_.profile = {{"A", "50"}, {"B", "not a number"}, {"T", ""}, {"X", "0x1"}};
+  env_.Profile = {{"A", "50"}, {"B", "not a number"}, {"T", ""}, {"X", "0x1"}};
   struct Case {
     std::string key;
     int32_t want;
@@ -405,10 +343,10 @@ TEST_F(TwoReaderRule, SystemValueWinsMemoryFillsGaps) {
 TEST_F(TwoReaderRule, SectionsFallBackOnlyWhenTheSystemReaderGivesNothing) {
   std::string ini = Write("rule.ini", "[S]\r\n k1 = v1 \r\n\r\n; note\r\nbare\r\n");
   Lines list;
-  env_.profileSection = {"k1=from system"};
+  env_.ProfileLines = {"k1=from system"};
   IniReadSectionValues(ini, "S", list);
   EXPECT_EQ(list, (Lines{"k1=from system"}));
-  env_.profileSection.clear();
+  env_.ProfileLines.clear();
   IniReadSectionValues(ini, "S", list);
   EXPECT_EQ(list, (Lines{"k1=v1", "bare"}));
   IniReadSectionValues(ini, "T", list);

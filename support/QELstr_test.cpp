@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Env.h"
+#include "tests/kit/TestEnv.h"
 
 namespace {
 
@@ -146,35 +147,8 @@ TEST(QELPadding, PadLeftAndRight) {
 
 // ---- time stamps ----
 
-// A clock the test sets; installed for its lifetime.
-class FakeClock : public zplat::EnvWrapper {
- public:
-  FakeClock() : zplat::EnvWrapper(zplat::GetEnv()) { previous_ = zplat::SetEnv(this); }
-  ~FakeClock() override { zplat::SetEnv(previous_); }
-  FakeClock(const FakeClock&) = delete;
-  FakeClock& operator=(const FakeClock&) = delete;
-
-  uint32_t TickCount() override { return tick; }
-  double Now() override { return now; }
-  std::string ShortDateText(double when) override {
-    dateAskedFor = when;
-    return "date-text";
-  }
-  std::string LongTimeText(double when) override {
-    timeAskedFor = when;
-    return "time-text";
-  }
-
-  uint32_t tick = 0;
-  double now = 0;
-  double dateAskedFor = -1, timeAskedFor = -1;
-
- private:
-  zplat::Env* previous_;
-};
-
 TEST(QELTime, OSTimeStr) {
-  FakeClock clock;
+  zvtest::TestEnv clock;
   struct Case {
     uint32_t tick;
     std::string text;
@@ -184,45 +158,45 @@ TEST(QELTime, OSTimeStr) {
       {4294967295u, "294967295"}, {123456789, "123456789"},
   };
   for (const auto& c : cases) {
-    clock.tick = c.tick;
+    clock.Tick = c.tick;
     EXPECT_EQ(OSTimeStr(), c.text) << c.tick;
   }
 }
 
 TEST(QELTime, AppTimeStrCountsFromTheFirstCall) {
-  FakeClock clock;
+  zvtest::TestEnv clock;
   ResetAppTimeStartForTests();
-  clock.tick = 5000;
+  clock.Tick = 5000;
   EXPECT_EQ(AppTimeStr(), "000000000");
-  clock.tick = 6234;
+  clock.Tick = 6234;
   EXPECT_EQ(AppTimeStr(), "000001234");
-  clock.tick = 4999;  // the tick count wrapped all the way round
+  clock.Tick = 4999;  // the tick count wrapped all the way round
   EXPECT_EQ(AppTimeStr(), "294967295");
 
   ResetAppTimeStartForTests();
-  clock.tick = 4294967000u;
+  clock.Tick = 4294967000u;
   EXPECT_EQ(AppTimeStr(), "000000000");
-  clock.tick = 296;
+  clock.Tick = 296;
   EXPECT_EQ(AppTimeStr(), "000000592");
 
   // A start taken at tick 0 counts as not taken: the next call starts again.
   ResetAppTimeStartForTests();
-  clock.tick = 0;
+  clock.Tick = 0;
   EXPECT_EQ(AppTimeStr(), "000000000");
-  clock.tick = 100;
+  clock.Tick = 100;
   EXPECT_EQ(AppTimeStr(), "000000000");
-  clock.tick = 150;
+  clock.Tick = 150;
   EXPECT_EQ(AppTimeStr(), "000000050");
   ResetAppTimeStartForTests();
 }
 
 TEST(QELTime, DateAndTimeTextsComeFromTheEnvAtNow) {
-  FakeClock clock;
-  clock.now = 45000.25;
-  EXPECT_EQ(CurrentDateStr(), "date-text");
-  EXPECT_EQ(clock.dateAskedFor, 45000.25);
-  EXPECT_EQ(CurrentTimeStr(), "time-text");
-  EXPECT_EQ(clock.timeAskedFor, 45000.25);
+  zvtest::TestEnv clock;
+  clock.NowValue = 45000.25;
+  EXPECT_EQ(CurrentDateStr(), "15.03.2023");
+  EXPECT_EQ(clock.DateAskedFor, 45000.25);
+  EXPECT_EQ(CurrentTimeStr(), "06:00:00");
+  EXPECT_EQ(clock.TimeAskedFor, 45000.25);
 }
 
 // ---- copies ----
