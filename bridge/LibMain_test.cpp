@@ -44,10 +44,7 @@ TEST_F(LibMainTest, LoadStartsTheLogAndUnloadClosesIt) {
 }
 
 TEST_F(LibMainTest, StartUpWithoutALogFileAnswersFalseAndLeavesNoLog) {
-  env_.openFault = [](const std::string&, uint32_t& err) {
-    err = 5;
-    return true;
-  };
+  env_.Inject(zvtest::Service::Open, {.Error = zplat::kErrorAccessDenied, .Persistent = true});
   EXPECT_FALSE(zplat::LibraryLoaded());
   EXPECT_EQ(GetGlobalLog(), nullptr);
   EXPECT_EQ(Error(GetGlobalLog(), "nowhere"), "");

@@ -1,13 +1,12 @@
-// Fixtures of the database tests: a log that keeps its lines, a clock that tests move, and the private
-// Firebird server that tools/firebird.sh runs for the test command (its settings, a connection string, and
-// stopping and starting it during a test).
+// Fixtures of the database tests: the private Firebird server that tools/firebird.sh runs for the test
+// command (its settings, a connection string, and stopping and starting it during a test). The log and the
+// clock come from the test kit (tests/kit).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,79 +14,9 @@
 #include "database/uixExceptions.h"
 #include "logging/QELlog.h"
 #include "platform/Env.h"
+#include "tests/kit/CaptureLog.h"
 
 namespace dbtest {
-
-// A log whose lines the test reads back; installed as the process-wide log while it lives, at detail level.
-class CaptureLog : public aTLog {
- public:
-  CaptureLog() {
-    MsgLevel = kLevelDetail;
-    StampOn = false;
-    previous_ = SetGlobalLog(this);
-  }
-  ~CaptureLog() override { SetGlobalLog(previous_); }
-
-  void WriteText(const std::string& Text) override {
-    std::lock_guard<std::mutex> guard(mutex_);
-    text_ += Text;
-  }
-  std::string Text() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return text_;
-  }
-  // The messages, without the "> " before and the line end after each.
-  std::vector<std::string> Lines() {
-    std::vector<std::string> lines;
-    std::string all = Text();
-    size_t start = 0;
-    while (start < all.size()) {
-      size_t end = all.find("\r\n", start);
-      if (end == std::string::npos) end = all.size();
-      std::string line = all.substr(start, end - start);
-      if (line.compare(0, 2, "> ") == 0) line.erase(0, 2);
-      lines.push_back(line);
-      start = end + 2;
-    }
-    return lines;
-  }
-  // The lines that begin with prefix.
-  std::vector<std::string> LinesStarting(const std::string& prefix) {
-    std::vector<std::string> found;
-    for (const std::string& l : Lines())
-      if (l.compare(0, prefix.size(), prefix) == 0) found.push_back(l);
-    return found;
-  }
-  void Reset() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    text_.clear();
-  }
-
- private:
-  std::mutex mutex_;
-  std::string text_;
-  aTLog* previous_ = nullptr;
-};
-
-// A tick count that the test sets; current while it lives.
-class TickEnv : public zplat::EnvWrapper {
- public:
-  TickEnv() : EnvWrapper(zplat::Env::Default()) { previous_ = zplat::SetEnv(this); }
-  ~TickEnv() override { zplat::SetEnv(previous_ == zplat::Env::Default() ? nullptr : previous_); }
-  TickEnv(const TickEnv&) = delete;
-  TickEnv& operator=(const TickEnv&) = delete;
-
-  uint32_t tick = 500000;
-  std::vector<uint32_t> timerStarts;
-  int timerStops = 0;
-
-  uint32_t TickCount() override { return tick; }
-  void StartIdleTimer(uint32_t ms) override { timerStarts.push_back(ms); }
-  void StopIdleTimer() override { ++timerStops; }
-
- private:
-  zplat::Env* previous_ = nullptr;
-};
 
 // The database access started for one test and ended after it.
 class DatabaseAccess : public ::testing::Test {
@@ -172,7 +101,7 @@ class ServerTest : public DatabaseAccess {
   }
 
   Server& server = Server::Get();
-  CaptureLog log;
+  zvtest::GlobalCaptureLog log{kLevelDetail};
 };
 
 }  // namespace dbtest

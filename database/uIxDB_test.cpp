@@ -101,7 +101,7 @@ TEST_F(TixDBTest, FailedConnectionsAnswerFalseWithTheExceptionLine) {
       {"no database name", server.user, server.password, "   ", "EIBClientError", nullptr},
   };
   for (const Case& c : cases) {
-    log.Reset();
+    log.Clear();
     TixDB db;
     std::vector<std::string> events;
     db.OnAfterReconnect = [&events](TixDB&) { events.push_back("after"); };
@@ -156,7 +156,7 @@ TEST_F(TixDBTest, HooksRunAroundReconnectAndCheck) {
 
 TEST_F(TixDBTest, CheckConnectedKeepsALiveConnection) {
   auto db = Connect();
-  log.Reset();
+  log.Clear();
   EXPECT_TRUE(db->CheckConnected());
   EXPECT_TRUE(log.LinesStarting("ReConnectToDB").empty());
   EXPECT_EQ(log.Text(), "");
@@ -170,7 +170,7 @@ TEST_F(TixDBTest, ReconnectsInWin1251AfterTheServerRestarted) {
   q->BufferChunks = 1;
   q->Open();
   ASSERT_TRUE(server.Control("restart"));
-  log.Reset();
+  log.Clear();
   EXPECT_TRUE(db->CheckConnected());
   EXPECT_EQ(db->Database->ParamValue("lc_ctype"), "WIN1251");
   EXPECT_EQ(CharSetOf(*db), "WIN1251");
@@ -191,7 +191,7 @@ TEST_F(TixDBTest, AServerThatIsDownAnswersFalse) {
   {
     ServerBack back{server};
     ASSERT_TRUE(server.Control("stop"));
-    log.Reset();
+    log.Clear();
     bool result = true;
     EXPECT_NO_THROW(result = db->CheckConnected());
     EXPECT_FALSE(result);
@@ -252,7 +252,7 @@ TEST_F(TixDBTest, ALostHostHandleFallsBackToEmptySettings) {
   db.SetDBHandle(h);
   ASSERT_TRUE(db.CheckConnected());
   ASSERT_TRUE(HostDetach(h));
-  log.Reset();
+  log.Clear();
   EXPECT_FALSE(db.CheckConnected());
   EXPECT_FALSE(db.Database->Connected());
   std::vector<std::string> lines = log.Lines();
@@ -296,7 +296,7 @@ TEST_F(TixDBTest, MakesReadCommittedTransactionsAndUnopenedQueries) {
   EXPECT_EQ(db.Database->TransactionCount(), 2);
 
   const std::string sql = "select id from guests where id = :id";
-  log.Reset();
+  log.Clear();
   auto q = db.MakeQuery(sql, t.get());
   EXPECT_EQ(q->Database(), db.Database.get());
   EXPECT_EQ(q->Transaction(), t.get());

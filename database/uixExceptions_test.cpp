@@ -9,12 +9,11 @@
 #include "database/IBX.h"
 #include "database/uIxDB.h"
 #include "support/QELstr.h"
+#include "tests/kit/TestEnv.h"
 
 namespace {
 
-using dbtest::CaptureLog;
 using dbtest::DatabaseAccess;
-using dbtest::TickEnv;
 
 size_t ItemCount(TIBExceptionList& list) {
   size_t n = list.LockList().size();
@@ -76,8 +75,8 @@ TEST(ExceptionClassName, IsTheDynamicType) {
 }
 
 TEST(TIBExceptionList, AddWritesOneErrorLine) {
-  TickEnv env;
-  CaptureLog log;
+  zvtest::TestEnv env;
+  zvtest::GlobalCaptureLog log{kLevelDetail};
   TIBExceptionList list;
   EQEL plain("100% wrong", 0);
   EIBInterBaseError ib(-902, 335544472, "Your user name and password are not defined");
@@ -100,13 +99,13 @@ TEST(TIBExceptionList, AddWritesOneErrorLine) {
   EXPECT_EQ(items[0]->Message, "100% wrong");
   EXPECT_EQ(items[0]->Code, 7);
   EXPECT_EQ(items[0]->SQLText, "select 1 %d");
-  EXPECT_EQ(items[0]->Tick, env.tick);
+  EXPECT_EQ(items[0]->Tick, env.Tick);
   EXPECT_FALSE(items[0]->Keep);
   list.UnlockList();
 }
 
 TEST(TIBExceptionList, MissingErrorRecordsNothing) {
-  CaptureLog log;
+  zvtest::GlobalCaptureLog log{kLevelDetail};
   TIBExceptionList list;
   list.Add("P", nullptr, 1, "sql");
   EXPECT_EQ(ItemCount(list), 0u);
@@ -136,13 +135,13 @@ TEST(TIBExceptionList, AddPurgesItemsOlderThanTenSeconds) {
       {0xFFFFFF00u, 0xFFFFFF00u + 10001u, false},
   };
   for (const Case& c : cases) {
-    TickEnv env;
-    CaptureLog log;
+    zvtest::TestEnv env;
+    zvtest::GlobalCaptureLog log{kLevelDetail};
     TIBExceptionList list;
     EQEL first("first", 0), second("second", 0);
-    env.tick = c.recorded;
+    env.Tick = c.recorded;
     list.Add("P", &first, 0, "");
-    env.tick = c.next;
+    env.Tick = c.next;
     list.Add("P", &second, 0, "");
     std::vector<std::string> expected = c.firstStays ? std::vector<std::string>{"first", "second"}
                                                      : std::vector<std::string>{"second"};
@@ -151,28 +150,28 @@ TEST(TIBExceptionList, AddPurgesItemsOlderThanTenSeconds) {
 }
 
 TEST(TIBExceptionList, PurgeSparesKeptItems) {
-  TickEnv env;
-  CaptureLog log;
+  zvtest::TestEnv env;
+  zvtest::GlobalCaptureLog log{kLevelDetail};
   TIBExceptionList list;
   EQEL a("a", 0), b("b", 0), c("c", 0);
-  env.tick = 100;
+  env.Tick = 100;
   list.Add("P", &a, 0, "");
   list.Add("P", &b, 0, "");
   list.LockList()[0]->Keep = true;
   list.UnlockList();
-  env.tick = 100 + 60000;
+  env.Tick = 100 + 60000;
   list.Add("P", &c, 0, "");
   EXPECT_EQ(Messages(list), (std::vector<std::string>{"a", "c"}));
   list.Purge(0xFFFFFFFFu);
   EXPECT_EQ(ItemCount(list), 2u);
-  env.tick += 1;
+  env.Tick += 1;
   list.Purge(0);
   EXPECT_EQ(Messages(list), std::vector<std::string>{"a"});
 }
 
 TEST(TIBExceptionList, RemoveAndClear) {
-  TickEnv env;
-  CaptureLog log;
+  zvtest::TestEnv env;
+  zvtest::GlobalCaptureLog log{kLevelDetail};
   TIBExceptionList list;
   EQEL a("a", 0), b("b", 0), c("c", 0);
   list.Add("P", &a, 0, "");
@@ -190,8 +189,8 @@ TEST(TIBExceptionList, RemoveAndClear) {
 }
 
 TEST(TIBExceptionList, ThreadsAddAtOnce) {
-  TickEnv env;
-  CaptureLog log;
+  zvtest::TestEnv env;
+  zvtest::GlobalCaptureLog log{kLevelDetail};
   TIBExceptionList list;
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
@@ -209,8 +208,8 @@ TEST(TIBExceptionList, ThreadsAddAtOnce) {
 class HandleDBExceptionTest : public DatabaseAccess {};
 
 TEST_F(HandleDBExceptionTest, RecordsLogsAndDescribes) {
-  TickEnv env;
-  CaptureLog log;
+  zvtest::TestEnv env;
+  zvtest::GlobalCaptureLog log{kLevelDetail};
   EIBInterBaseError e(-836, 335544517, "exception 1 E_USER &msg=Нет такого гостя At procedure 'SYS$EXCEPTION'");
   std::string text = "old";
   HandleDBException("GetDocType", &e, text);
@@ -232,7 +231,7 @@ TEST_F(HandleDBExceptionTest, RecordsLogsAndDescribes) {
 
 TEST(HandleDBException, DoesNothingWithoutTheList) {
   ASSERT_EQ(GetIBExceptionList(), nullptr);
-  CaptureLog log;
+  zvtest::GlobalCaptureLog log{kLevelDetail};
   EQEL e("&msg=x", 0);
   std::string text = "old";
   HandleDBException("P", &e, text);
@@ -241,15 +240,15 @@ TEST(HandleDBException, DoesNothingWithoutTheList) {
 }
 
 TEST(DatabaseStartUp, MakesTheListAndTheIdleTimer) {
-  TickEnv env;
+  zvtest::TestEnv env;
   ASSERT_EQ(GetIBExceptionList(), nullptr);
   DatabaseStartUp();
   EXPECT_NE(GetIBExceptionList(), nullptr);
-  EXPECT_EQ(env.timerStarts, std::vector<uint32_t>{60000});
-  EXPECT_EQ(env.timerStops, 0);
+  EXPECT_EQ(env.TimerStarts, std::vector<uint32_t>{60000});
+  EXPECT_EQ(env.TimerStops, 0);
   DatabaseShutDown();
   EXPECT_EQ(GetIBExceptionList(), nullptr);
-  EXPECT_EQ(env.timerStops, 1);
+  EXPECT_EQ(env.TimerStops, 1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ class LogFileTest : public LogTest {
                      char fill = '=') {
     std::string core = " " + title + " at " + date + " " + time + " ";
     return std::string(10, fill) + PadRight(core, fill, 69, true) + "\r\n" + "MODULE: " + Path(LibraryFileName()) +
-           ", file version: 2.14.0.3\r\nMAIN THREAD ID: " + IntToHex8(static_cast<int32_t>(env_.threadId)) + "\r\n";
+           ", file version: 2.14.0.3\r\nMAIN THREAD ID: " + IntToHex8(static_cast<int32_t>(env_.ThreadId)) + "\r\n";
   }
   std::vector<zplat::FileHandle> holders_;
   void Hold(const std::string& path) {
@@ -103,20 +104,20 @@ TEST_F(LogFileTest, CreatedClosedWithTheNameResolvedWithoutRotation) {
   EXPECT_FALSE(log.DirectWrite);
   EXPECT_TRUE(log.TryAnotherName);
   EXPECT_FALSE(Exists(Path("LOG/app.log")));
-  EXPECT_TRUE(env_.opened.empty());
+  EXPECT_TRUE(env_.Opened.empty());
 }
 
 TEST_F(LogFileTest, OpenWritesTheSessionHeader) {
   auto log = OpenLog("LOG/app.log");
   EXPECT_EQ(log->FileName, Path("LOG/app.log"));
   EXPECT_EQ(log->NextRotation, 999999.0);
-  EXPECT_TRUE(env_.lastAppend);
-  EXPECT_FALSE(env_.lastWriteThrough);
+  EXPECT_TRUE(env_.LastAppend);
+  EXPECT_FALSE(env_.LastWriteThrough);
   EXPECT_EQ(Read(Path("LOG/app.log")), Header("19.12.2026", "11:47:00"));
   // Already open: answered at once, nothing opened again.
   std::string again = Path("LOG/other.log");
   EXPECT_TRUE(log->Open(again, false, true));
-  EXPECT_EQ(env_.opened.size(), 1u);
+  EXPECT_EQ(env_.Opened.size(), 1u);
 }
 
 TEST_F(LogFileTest, OpenModes) {
@@ -132,8 +133,8 @@ TEST_F(LogFileTest, OpenModes) {
       log.DirectWrite = c.direct;
       std::string name = Path("app.log");
       log.Open(name, false, true);
-      EXPECT_EQ(env_.lastAppend, c.append);
-      EXPECT_EQ(env_.lastWriteThrough, c.direct);
+      EXPECT_EQ(env_.LastAppend, c.append);
+      EXPECT_EQ(env_.LastWriteThrough, c.direct);
       Error(&log, "new");
       log.Close();
     }
@@ -148,7 +149,7 @@ TEST_F(LogFileTest, HeldFileContinuesInTheCurrentDirectory) {
   Hold(Path("LOG/app.log"));
   auto log = OpenLog("LOG/app.log");
   EXPECT_EQ(log->FileName, "app'(1).log");
-  EXPECT_EQ(env_.opened, (std::vector<std::string>{Path("LOG/app.log"), "app'(1).log"}));
+  EXPECT_EQ(env_.Opened, (std::vector<std::string>{Path("LOG/app.log"), "app'(1).log"}));
   Error(log.get(), "line");
   EXPECT_EQ(Read(Path("cwd/app'(1).log")), Header("19.12.2026", "11:47:00") + "E2 19.12.2026 11:47:00> line\r\n");
   EXPECT_EQ(Read(Path("LOG/app.log")), "");
@@ -167,7 +168,7 @@ TEST_F(LogFileTest, TenHeldNamesRaiseTheSecondMessage) {
     EXPECT_EQ(e.Code, 1);
     EXPECT_EQ(e.Message(), "Amount of attempts to open log file has been expired\r\nLast tried name = app'(9).log\r\nLast error = 32");
   }
-  EXPECT_EQ(env_.opened.size(), 10u);
+  EXPECT_EQ(env_.Opened.size(), 10u);
   EXPECT_EQ(log.Handle, zplat::kInvalidFile);
   EXPECT_EQ(log.FileName, Path("app.log"));
   EXPECT_EQ(log.NextRotation, 999999.0);
@@ -181,13 +182,11 @@ TEST_F(LogFileTest, OpenFailuresRaiseTheFirstMessage) {
     bool hold;
   } cases[] = {{false, 32, true}, {true, 5, false}, {true, 3, false}, {true, 112, false}};
   for (const Case& c : cases) {
-    env_.opened.clear();
+    env_.Opened.clear();
+    int refused = env_.Failures(zvtest::Service::Open);
+    // Held by another writer for real, or refused by the disk through the test environment's fault.
     if (c.hold) Hold(Path("app.log"));
-    if (!c.hold)
-      env_.openFault = [&](const std::string&, uint32_t& err) {
-        err = c.error;
-        return true;
-      };
+    if (!c.hold) env_.Inject(zvtest::Service::Open, {.Error = c.error, .Persistent = true});
     aTLogFile log(Path("app.log"));
     log.TryAnotherName = c.tryAnother;
     std::string name = Path("app.log");
@@ -198,9 +197,10 @@ TEST_F(LogFileTest, OpenFailuresRaiseTheFirstMessage) {
       EXPECT_EQ(e.Code, 1);
       EXPECT_EQ(e.Message(), "Can't open log file\r\nName=" + Path("app.log") + "\r\nError=" + std::to_string(c.error));
     }
-    EXPECT_EQ(env_.opened.size(), 1u);
+    EXPECT_EQ(env_.Opened.size(), 1u);
     EXPECT_EQ(log.Handle, zplat::kInvalidFile);
-    env_.openFault = nullptr;
+    EXPECT_EQ(env_.Failures(zvtest::Service::Open) - refused, c.hold ? 0 : 1);
+    env_.Heal(zvtest::Service::Open);
     for (zplat::FileHandle h : holders_) zplat::Env::Default()->Close(h);
     holders_.clear();
   }
@@ -228,7 +228,7 @@ TEST_F(LogFileTest, RotationUnderAMovedClock) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.newName);
-    env_.threadId = 0x1A2B;
+    env_.ThreadId = 0x1A2B;
     env_.MoveTo(c.openAt[0], c.openAt[1], c.openAt[2], c.openAt[3], c.openAt[4], c.openAt[5]);
     auto log = OpenLog("LOG/app.log", c.months, c.days, c.hours);
     EXPECT_DOUBLE_EQ(log->NextRotation, c.nextRotation);
@@ -238,7 +238,7 @@ TEST_F(LogFileTest, RotationUnderAMovedClock) {
     Error(log.get(), "before");
     // The first write after the rotation time, on another thread, moves on.
     env_.MoveTo(c.nextAt[0], c.nextAt[1], c.nextAt[2], c.nextAt[3], c.nextAt[4], c.nextAt[5]);
-    env_.threadId = 0xC0DE;
+    env_.ThreadId = 0xC0DE;
     Error(log.get(), "after");
     EXPECT_EQ(log->FileName, Path(c.newName));
     EXPECT_EQ(Read(Path(c.oldName)), header + "> before\r\n...next file is: " + Path(c.newName) + "\r\n");
@@ -262,22 +262,19 @@ TEST_F(LogFileTest, WithoutRotationFlagsTheFileNeverChanges) {
 TEST_F(LogFileTest, RotationWhoseOpenFailsClosesTheLogForGood) {
   auto log = OpenLog("LOG/app.log", false, true, false);
   log->StampKind = 0;
-  env_.openFault = [](const std::string&, uint32_t& err) {
-    err = 5;
-    return true;
-  };
+  env_.Inject(zvtest::Service::Open, {.Error = zplat::kErrorAccessDenied, .Persistent = true});
   env_.MoveTo(2026, 12, 20, 0, 0, 1);
   EXPECT_EQ(Error(log.get(), "lost"), "lost");
   EXPECT_EQ(log->Handle, zplat::kInvalidFile);
   EXPECT_EQ(log->NextRotation, 999999.0);
   EXPECT_EQ(log->FileName, Path("LOG/app'2026-12-19.log"));
-  size_t attempts = env_.opened.size();
-  env_.openFault = nullptr;
+  size_t attempts = env_.Opened.size();
+  env_.Heal(zvtest::Service::Open);
   env_.MoveTo(2026, 12, 21, 0, 0, 1);
   EXPECT_EQ(Error(log.get(), "later"), "later");
   log->SetMsgLevel(3);
   log->WriteBanner("t", '=');
-  EXPECT_EQ(env_.opened.size(), attempts);  // no further rotation is tried
+  EXPECT_EQ(env_.Opened.size(), attempts);  // no further rotation is tried
   EXPECT_EQ(Read(Path("LOG/app'2026-12-19.log")),
             Header("19.12.2026", "11:47:00") + "...next file is: " + Path("LOG/app'2026-12-20.log") + "\r\n");
   EXPECT_FALSE(Exists(Path("LOG/app'2026-12-20.log")));
@@ -288,13 +285,13 @@ TEST_F(LogFileTest, FailingWritesNeverFailACall) {
   auto log = OpenLog("LOG/app.log");
   log->MsgLevel = 100;
   log->AutoFlush = true;
-  env_.failWrites = true;
-  int before = env_.writes;
+  env_.Inject(zvtest::Service::Write, {.Persistent = true});
+  int before = env_.Calls(zvtest::Service::Write);
   EXPECT_EQ(Error(log.get(), "e"), "e");
   EXPECT_EQ(Debug(log.get(), "d"), "d");
   log->SetStampKind(0);
   log->WriteBanner("t", '=');
-  EXPECT_GT(env_.writes, before);
+  EXPECT_GT(env_.Calls(zvtest::Service::Write), before);
   EXPECT_EQ(Read(Path("LOG/app.log")), Header("19.12.2026", "11:47:00"));
   log.reset();  // the closing banner fails too, quietly
 }
@@ -317,9 +314,9 @@ TEST_F(LogFileTest, ClosedLogDropsTextUntilARotationIsDue) {
 
 TEST_F(LogFileTest, DestroyWritesTheClosingBanner) {
   auto log = OpenLog("LOG/app.log");
-  int flushes = env_.flushes;
+  int flushes = env_.Calls(zvtest::Service::Flush);
   log->Flush();
-  EXPECT_EQ(env_.flushes, flushes + 1);
+  EXPECT_EQ(env_.Calls(zvtest::Service::Flush), flushes + 1);
   env_.MoveTo(2026, 12, 19, 18, 5, 9);
   log.reset();
   EXPECT_EQ(Read(Path("LOG/app.log")), Header("19.12.2026", "11:47:00") +

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,10 +114,7 @@ TEST_F(LogConfigTest, CreateLogFileOpensAndWritesTheNotices) {
 }
 
 TEST_F(LogConfigTest, CreateLogFileLetsTheOpenErrorPass) {
-  env_.openFault = [](const std::string&, uint32_t& err) {
-    err = 5;
-    return true;
-  };
+  env_.Inject(zvtest::Service::Open, {.Error = zplat::kErrorAccessDenied, .Persistent = true});
   EXPECT_THROW(CreateLogFile(Path("app.log"), ""), EQEL);
   EXPECT_EQ(GetGlobalLog(), nullptr);
 }
@@ -138,7 +136,7 @@ TEST_F(LogConfigTest, StartUpWithoutLogSection) {
       stamp + "Ininame=" + Ini() + "\r\n" + stamp + "IniFileName=" + Ini() + "\r\n";
   EXPECT_EQ(Read(file), opening);
 
-  env_.tick = 99999;
+  env_.Tick = 99999;
   EXPECT_TRUE(FreeGlobalLog());
   EXPECT_EQ(GetGlobalLog(), nullptr);
   EXPECT_EQ(Read(file), opening +
@@ -218,10 +216,7 @@ TEST_F(LogConfigTest, StartUpWithoutLogSectionFindsTheDefaultFolder) {
 }
 
 TEST_F(LogConfigTest, StartUpEndsWithTheErrorWhenNoFileOpens) {
-  env_.openFault = [](const std::string&, uint32_t& err) {
-    err = 5;
-    return true;
-  };
+  env_.Inject(zvtest::Service::Open, {.Error = zplat::kErrorAccessDenied, .Persistent = true});
   try {
     StartUp();
     FAIL() << "started";

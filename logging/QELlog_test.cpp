@@ -12,45 +12,9 @@
 
 namespace {
 
-using logtest::FakeEnv;
 using logtest::LogTest;
 
-// A log that keeps what it writes, with switchable failures of its hooks and output.
-class CaptureLog : public aTLog {
- public:
-  std::string text;
-  int flushes = 0;
-  bool failWrite = false, failBefore = false, failAfter = false;
-  std::vector<std::string> afterSeen;
-  std::mutex afterLock;
-
-  void WriteText(const std::string& t) override {
-    if (failWrite) throw std::runtime_error("disk full");
-    text += t;
-  }
-  void Flush() override { ++flushes; }
-  void BeforeWrite(const std::string&, int8_t) override {
-    if (failBefore) throw std::runtime_error("before");
-  }
-  void AfterWrite(const std::string& Msg, int8_t) override {
-    // Hooks run outside the log's lock.
-    std::lock_guard<std::mutex> guard(afterLock);
-    afterSeen.push_back(Msg);
-    if (failAfter) throw std::runtime_error("after");
-  }
-  // Whether another thread could take the lock now.
-  bool FreeForOthers() {
-    bool free = false;
-    std::thread t([&] {
-      if (CritSect.try_lock()) {
-        free = true;
-        CritSect.unlock();
-      }
-    });
-    t.join();
-    return free;
-  }
-};
+using zvtest::CaptureLog;
 
 class LogObjectTest : public LogTest {};
 
@@ -72,7 +36,7 @@ TEST_F(LogObjectTest, LevelFilter) {
     std::string answer = log.Log("msg", static_cast<int8_t>(c.level));
     SCOPED_TRACE(testing::Message() << c.msgLevel << "/" << c.debugLevel << " level " << c.level);
     EXPECT_EQ(answer, c.passes ? "msg" : "");
-    EXPECT_EQ(log.text, c.passes ? "> msg\r\n" : "");
+    EXPECT_EQ(log.Text(), c.passes ? "> msg\r\n" : "");
   }
 }
 
@@ -86,7 +50,7 @@ TEST_F(LogObjectTest, LevelCallsWriteAtTheirLevels) {
   Debug(&log, "g");
   Log(&log, "w", 3);
   Log(&log, "f", 1);
-  EXPECT_EQ(log.text, "E2> e\r\n 4> i\r\n 5> d\r\n*0> g\r\nw3> w\r\nF1> f\r\n");
+  EXPECT_EQ(log.Text(), "E2> e\r\n 4> i\r\n 5> d\r\n*0> g\r\nw3> w\r\nF1> f\r\n");
 }
 
 TEST_F(LogObjectTest, InitialSettingsWriteOnlyErrors) {
@@ -98,7 +62,7 @@ TEST_F(LogObjectTest, InitialSettingsWriteOnlyErrors) {
   EXPECT_EQ(Info(&log, "i"), "");
   EXPECT_EQ(Detail(&log, "d"), "");
   EXPECT_EQ(Debug(&log, "g"), "");
-  EXPECT_EQ(log.text, "E2 19.12.2026 11:47:00> boom\r\n");
+  EXPECT_EQ(log.Text(), "E2 19.12.2026 11:47:00> boom\r\n");
 }
 
 TEST_F(LogObjectTest, LevelColumn) {
@@ -139,23 +103,23 @@ TEST_F(LogObjectTest, StampFields) {
       {kStampLevel | kStampTime | kStampMemUsage | kStampThreadID, 1, 7, 42, "E2 11:47:00 0007        42"},
   };
   for (const Case& c : cases) {
-    env_.tick = c.tick;
-    env_.threadId = c.thread;
-    env_.memory = c.memory;
+    env_.Tick = c.tick;
+    env_.ThreadId = c.thread;
+    env_.Memory = c.memory;
     CaptureLog log;
     EXPECT_EQ(log.BuildStamp(c.kind, 2), c.stamp) << c.kind;
   }
 }
 
 TEST_F(LogObjectTest, AllFieldsInTableOrder) {
-  env_.tick = 777;
-  env_.threadId = 0x42;
-  env_.memory = 5000;
+  env_.Tick = 777;
+  env_.ThreadId = 0x42;
+  env_.Memory = 5000;
   CaptureLog log;
   log.StampKind = -1;
   log.MsgLevel = 10;
   Info(&log, "x");
-  EXPECT_EQ(log.text, " 4 19.12.2026 11:47:00 000000777 000000000      0 0042      5000     5000> x\r\n");
+  EXPECT_EQ(log.Text(), " 4 19.12.2026 11:47:00 000000777 000000000      0 0042      5000     5000> x\r\n");
 }
 
 TEST_F(LogObjectTest, ElapsedTimeCountsFromThePreviousField) {
@@ -168,11 +132,11 @@ TEST_F(LogObjectTest, ElapsedTimeCountsFromThePreviousField) {
       {200, "   496"},
   };
   for (const Step& s : steps) {
-    env_.tick = s.tick;
+    env_.Tick = s.tick;
     EXPECT_EQ(log.BuildStamp(kStampElapsedTime, 2), s.field) << s.tick;
   }
   // Other fields and other logs leave the count alone.
-  env_.tick = 900;
+  env_.Tick = 900;
   log.BuildStamp(kStampOSTime, 2);
   CaptureLog other;
   EXPECT_EQ(other.BuildStamp(kStampElapsedTime, 2), "     0");
@@ -188,19 +152,19 @@ TEST_F(LogObjectTest, MemDeltaIsSignedAgainstThePreviousField) {
       {1000000, " 1000000"}, {998000, "   -2000"}, {998000, "       0"}, {1098000, "  100000"},
   };
   for (const Step& s : steps) {
-    env_.memory = s.memory;
+    env_.Memory = s.memory;
     EXPECT_EQ(log.BuildStamp(kStampMemDelta, 2), s.field) << s.memory;
   }
 }
 
 TEST_F(LogObjectTest, AppTimeCountsFromTheFirstAppTimeField) {
   CaptureLog log;
-  env_.tick = 50000;
+  env_.Tick = 50000;
   EXPECT_EQ(log.BuildStamp(kStampAppTime, 2), "000000000");
-  env_.tick = 51500;
+  env_.Tick = 51500;
   EXPECT_EQ(log.BuildStamp(kStampAppTime, 2), "000001500");
   CaptureLog other;  // the origin belongs to the process, not to the log
-  env_.tick = 52000;
+  env_.Tick = 52000;
   EXPECT_EQ(other.BuildStamp(kStampAppTime, 2), "000002000");
 }
 
@@ -220,7 +184,7 @@ TEST_F(LogObjectTest, LinesWithoutStamp) {
     log.StampOn = c.stampOn;
     log.StampKind = c.kind;
     Error(&log, "m");
-    EXPECT_EQ(log.text, c.line) << c.stampOn << " " << c.kind;
+    EXPECT_EQ(log.Text(), c.line) << c.stampOn << " " << c.kind;
   }
 }
 
@@ -248,8 +212,8 @@ TEST_F(LogObjectTest, Notices) {
     CaptureLog log;
     log.AutoFlush = true;
     c.set(log);
-    EXPECT_EQ(log.text, c.text);
-    EXPECT_EQ(log.flushes, 0);  // notices are not flushed
+    EXPECT_EQ(log.Text(), c.text);
+    EXPECT_EQ(log.Flushes, 0);  // notices are not flushed
   }
 }
 
@@ -261,10 +225,10 @@ TEST_F(LogObjectTest, NoticesChangeTheSettings) {
   EXPECT_EQ(log.MsgLevel, -56);
   EXPECT_EQ(log.DebugLevel, 10);
   EXPECT_EQ(log.StampKind, 0);
-  log.text.clear();
+  log.Clear();
   Error(&log, "hidden");
   Debug(&log, "shown");
-  EXPECT_EQ(log.text, "> shown\r\n");
+  EXPECT_EQ(log.Text(), "> shown\r\n");
 }
 
 TEST_F(LogObjectTest, Banners) {
@@ -290,7 +254,7 @@ TEST_F(LogObjectTest, Banners) {
     log.StampKind = c.kind;
     std::string answer = log.WriteBanner(c.title, c.fill);
     EXPECT_EQ(answer, c.line + "\r\n");
-    EXPECT_EQ(log.text, answer);
+    EXPECT_EQ(log.Text(), answer);
     EXPECT_EQ(c.line.size(), 79u);
     EXPECT_EQ(log.LastTick, 0u);  // a banner takes no elapsed time
   }
@@ -300,12 +264,12 @@ TEST_F(LogObjectTest, AutoFlushFlushesLinesAndBanners) {
   CaptureLog log;
   Error(&log, "a");
   log.WriteBanner("t", '=');
-  EXPECT_EQ(log.flushes, 0);
+  EXPECT_EQ(log.Flushes, 0);
   log.AutoFlush = true;
   Error(&log, "b");
   Info(&log, "filtered");
   log.WriteBanner("t", '=');
-  EXPECT_EQ(log.flushes, 2);
+  EXPECT_EQ(log.Flushes, 2);
 }
 
 TEST_F(LogObjectTest, FailingHooksAndOutputNeverReachTheCaller) {
@@ -321,19 +285,19 @@ TEST_F(LogObjectTest, FailingHooksAndOutputNeverReachTheCaller) {
   for (const Case& c : cases) {
     CaptureLog log;
     log.StampOn = false;
-    log.failBefore = c.before;
-    log.failWrite = c.write;
-    log.failAfter = c.after;
+    log.FailBefore = c.before;
+    log.FailWrite = c.write;
+    log.FailAfter = c.after;
     EXPECT_EQ(Error(&log, "m"), "m");
-    EXPECT_EQ(log.text, c.text);
-    EXPECT_EQ(log.afterSeen, std::vector<std::string>{"m"});  // the after-hook runs after a failed output too
+    EXPECT_EQ(log.Text(), c.text);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"m"});  // the after-hook runs after a failed output too
     EXPECT_TRUE(log.FreeForOthers());
   }
 }
 
 TEST_F(LogObjectTest, NoticesAndBannersLetOutputErrorsPass) {
   CaptureLog log;
-  log.failWrite = true;
+  log.FailWrite = true;
   EXPECT_THROW(log.SetMsgLevel(7), std::runtime_error);
   EXPECT_TRUE(log.FreeForOthers());
   EXPECT_THROW(log.SetStampKind(7), std::runtime_error);
@@ -368,8 +332,8 @@ TEST_F(LogObjectTest, FreeCallsReachAnExistingLog) {
   EXPECT_FALSE(log.FreeForOthers());
   Unlock(&log);
   EXPECT_TRUE(log.FreeForOthers());
-  EXPECT_EQ(log.text, "MESSAGE LEVEL SET TO 5\r\nDEBUG LEVEL SET TO 1\r\nSTAMP KIND SET TO 0: \r\n");
-  EXPECT_EQ(log.flushes, 1);
+  EXPECT_EQ(log.Text(), "MESSAGE LEVEL SET TO 5\r\nDEBUG LEVEL SET TO 1\r\nSTAMP KIND SET TO 0: \r\n");
+  EXPECT_EQ(log.Flushes, 1);
 }
 
 TEST_F(LogObjectTest, LinesOfThreadsNeverInterleave) {
@@ -382,7 +346,7 @@ TEST_F(LogObjectTest, LinesOfThreadsNeverInterleave) {
       for (int i = 0; i < 300; ++i) Error(&log, msg);
     });
   for (std::thread& t : threads) t.join();
-  std::vector<std::string> lines = logtest::Lines(log.text);
+  std::vector<std::string> lines = zvtest::Lines(log.Text());
   ASSERT_EQ(lines.size(), 1200u);
   for (const std::string& l : lines) ASSERT_EQ(l, "1A2B> " + msg);
 }
@@ -401,7 +365,7 @@ TEST_F(LogObjectTest, ConsoleAndNullLogs) {
 }
 
 TEST_F(LogObjectTest, OwnerIsTheCreatingModule) {
-  env_.moduleInstance = 0x1000;
+  env_.Instance = 0x1000;
   CaptureLog log;
   EXPECT_EQ(log.OwnerModule, 0x1000u);
 }
@@ -409,9 +373,9 @@ TEST_F(LogObjectTest, OwnerIsTheCreatingModule) {
 TEST_F(LogObjectTest, ProcessWideLog) {
   EXPECT_FALSE(FreeGlobalLog());  // none yet
 
-  env_.moduleInstance = 0x2000;
+  env_.Instance = 0x2000;
   auto* foreign = new CaptureLog;
-  env_.moduleInstance = 0x1000;
+  env_.Instance = 0x1000;
   EXPECT_EQ(SetGlobalLog(foreign), nullptr);
   EXPECT_FALSE(FreeGlobalLog());  // another module's log stays
   EXPECT_EQ(GetGlobalLog(), foreign);

@@ -59,6 +59,12 @@ std::vector<std::pair<int, std::string>> CaptureLog::Entries() {
   return Entries_;
 }
 
+std::vector<std::string> CaptureLog::Messages() {
+  std::vector<std::string> out;
+  for (const auto& e : Entries()) out.push_back(e.second);
+  return out;
+}
+
 bool CaptureLog::Logged(const std::string& Msg) {
   for (const auto& e : Entries())
     if (e.second == Msg) return true;

@@ -3,6 +3,7 @@
 //
 //     zvtest::CaptureLog log(10);            // every line up to level 10, without stamps
 //     zvtest::ScopedGlobalLog current(&log); // the process-wide log while it lives
+//     // (zvtest::GlobalCaptureLog log(10); is the two in one)
 //     ...
 //     EXPECT_TRUE(log.Has("[Init]: Done"));  // one whole message
 //
@@ -44,6 +45,8 @@ class CaptureLog : public aTLog {
   // The level and message of every line, in order, as the write hook saw them (banners and notices, which
   // bypass the hooks, are only in Text).
   std::vector<std::pair<int, std::string>> Entries();
+  // The messages of Entries alone.
+  std::vector<std::string> Messages();
   // Whether a line of that message went through the hooks.
   bool Logged(const std::string& Msg);
   // Forgets what was written and the counts.
@@ -82,6 +85,16 @@ class ScopedGlobalLog {
 
  private:
   aTLog* Previous_;
+};
+
+// A CaptureLog that is the process-wide log while it lives: what a test of code that logs through
+// GetGlobalLog wants.
+class GlobalCaptureLog : public CaptureLog {
+ public:
+  explicit GlobalCaptureLog(int8_t Level = 10) : CaptureLog(Level), Scope_(this) {}
+
+ private:
+  ScopedGlobalLog Scope_;
 };
 
 }  // namespace zvtest
