@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/kit/TempFolder.h"
+
 namespace zplat {
 namespace {
 
@@ -37,9 +39,9 @@ TEST(DateTime, RoundTripsEveryDayOfLeapYears) {
 }
 
 TEST(Env, SharedFileHoldsOffSecondWriterButNotReaders) {
+  zvtest::TempFolder folder;
   Env* env = GetEnv();
-  std::string path = "zv_env_share_test.txt";
-  env->RemoveFile(path);
+  std::string path = folder.Path("share.txt");
   uint32_t err = 0;
   FileHandle a = env->OpenShared(path, true, false, err);
   ASSERT_NE(a, kInvalidFile) << err;
@@ -56,7 +58,6 @@ TEST(Env, SharedFileHoldsOffSecondWriterButNotReaders) {
   env->Close(c);
   EXPECT_TRUE(env->ReadWholeFile(path, data));
   EXPECT_EQ(data, "");  // opened afresh
-  env->RemoveFile(path);
 }
 
 TEST(Env, TextConversionMarksMissingCharacters) {
