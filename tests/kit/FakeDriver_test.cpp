@@ -56,7 +56,7 @@ TEST_F(FakeDriverTest, FiscalDocumentFillsTheOfferedBufferOrItsOwn) {
   EXPECT_EQ(send(1, "<Second/>", &status, &fields), 0);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(static_cast<uintptr_t>(status.XMLBuffer))),
             "<Answer A=\"1\"/>");
-  EXPECT_EQ(status.XMLBufferSize, 15);
+  EXPECT_EQ(int32_t{status.XMLBufferSize}, 15);  // a copy: the packed field cannot bind to a reference
   EXPECT_EQ(fields, 7);
 
   ASSERT_EQ(fr_.Documents.size(), 2u);
