@@ -1,6 +1,7 @@
 // Sending one fiscal document to the lower driver with `ZFKFiscalDocument`, as every document of the bridge
 // goes: the 8-bit text converted to UTF-8, a fresh `ZFKStatus`, optionally an answer buffer of the caller's
-// own, and `FieldsFilled`. Used by the reports, the correction receipt and the order creation.
+// own, and `FieldsFilled`. Used by receipts, marking checks, reports, order creation and the correction
+// receipt.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +26,11 @@ class TAnswerBuffer {
 };
 
 // The lower driver's result code. Status comes back as the driver left it; with a Buffer its address and
-// size go into the record first. The caller has made sure that the driver offers `ZFKFiscalDocument`.
+// size go into the record first. FieldsFilled goes in as 0, or as the caller's value, which then comes
+// back as the driver left it. The caller has made sure that the driver offers `ZFKFiscalDocument`.
 int32_t SendFiscalDocument(TFiscRegDriver* Driver, const std::string& Document, ZFKStatus& Status,
-                           TAnswerBuffer* Buffer = nullptr, int32_t FieldsFilled = 0);
+                           TAnswerBuffer* Buffer = nullptr, int32_t* FieldsFilled = nullptr);
 
-// The answer that the record names after the call, converted to 8-bit text: "" without a buffer; never read
-// beyond `XMLBufferSize` when that is above 0.
+// The answer that the record names after the call, converted to 8-bit text: "" when it names none; read no
+// further than `XMLBufferSize` when that is above 0, and never past the first zero byte.
 std::string AnswerText(const ZFKStatus& Status);

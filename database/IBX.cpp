@@ -9,12 +9,6 @@
 
 #include "platform/Env.h"
 
-#ifdef _WIN32
-const char* const kIBClientLibraryName = "gds32.dll";
-#else
-const char* const kIBClientLibraryName = "libfbclient.so.2";
-#endif
-
 namespace {
 
 std::string Lower(std::string s) {
@@ -112,8 +106,8 @@ const TIBClientLibrary& IBClient() {
   std::lock_guard<std::mutex> guard(lock);
   if (loaded) return lib;
   zplat::Env* env = zplat::GetEnv();
-  void* module = env->LoadModule(kIBClientLibraryName);
-  if (!module) throw EIBClientError(std::string("The client library ") + kIBClientLibraryName + " cannot be loaded");
+  void* module = env->LoadModule(zplat::kIBClientLibraryName);
+  if (!module) throw EIBClientError(std::string("The client library ") + zplat::kIBClientLibraryName + " cannot be loaded");
   TIBClientLibrary found;
   std::string missing;
   auto bind = [&](auto& entry, const char* name) {
@@ -139,7 +133,7 @@ const TIBClientLibrary& IBClient() {
   bind(found.fb_interpret, "fb_interpret");
   if (!missing.empty()) {
     env->UnloadModule(module);
-    throw EIBClientError(std::string("The client library ") + kIBClientLibraryName + " lacks " + missing);
+    throw EIBClientError(std::string("The client library ") + zplat::kIBClientLibraryName + " lacks " + missing);
   }
   // Never unloaded: the library's own threads outlive every caller.
   lib = found;

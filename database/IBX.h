@@ -4,7 +4,7 @@
 // client library reports, `EIBClientError` for what the components find themselves). They hold exactly what
 // the connection component and the fiscal bridge's lookups use.
 //
-// The client library (gds32.dll on Windows, libfbclient.so.2 on Linux) is loaded through the Env on first
+// The client library (`zplat::kIBClientLibraryName`: gds32.dll, libfbclient.so.2) is loaded through the Env on first
 // use and is never unloaded: it runs threads of its own. Its declarations come from ibase.h; nothing of it is
 // linked. Texts pass through as bytes in the connection's character set, which is windows-1251 for the
 // system's own connection.
@@ -71,8 +71,6 @@ struct TIBClientLibrary {
   decltype(&::isc_sqlcode) isc_sqlcode = nullptr;
   decltype(&::fb_interpret) fb_interpret = nullptr;
 };
-
-extern const char* const kIBClientLibraryName;
 
 // The loaded library; raises EIBClientError when it cannot be loaded or lacks an entry point (and tries
 // again on the next call).

@@ -200,6 +200,12 @@ constexpr char kPathDelim = '\\';
 #else
 constexpr char kPathDelim = '/';
 #endif
+// The file name of the database client library, loaded by the database access on first need.
+#ifdef _WIN32
+inline constexpr char kIBClientLibraryName[] = "gds32.dll";
+#else
+inline constexpr char kIBClientLibraryName[] = "libfbclient.so.2";
+#endif
 // Whether a character ends the folder part of a path ("\" or ":" on Windows, "/" on Linux).
 bool IsFolderEnd(char c);
 // Whether a file name is absolute: it holds ":" on Windows, it begins with "/" on Linux.
