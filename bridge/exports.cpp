@@ -7,6 +7,7 @@
 
 #include "bridge/CorrectionReceipt.h"
 #include "bridge/ErrorText.h"
+#include "bridge/HostAttach.h"
 #include "bridge/Receipts.h"
 #include "bridge/Reports.h"
 #include "bridge/Status.h"
@@ -50,6 +51,14 @@ ZV_EXPORT bool ZFK_STDCALL SetFiscReg(const char* NewFiscReg) {
     return DoSetFiscReg(NewFiscReg);
   } catch (...) {
     return false;
+  }
+}
+
+ZV_EXPORT bool ZFK_STDCALL PosInit(const char* ParamStr) {
+  try {
+    return DoPosInit(GetCurrentDriver(), ParamStr);
+  } catch (...) {
+    return true;
   }
 }
 

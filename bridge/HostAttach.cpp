@@ -1,0 +1,79 @@
+#include "bridge/HostAttach.h"
+
+#include "bridge/BridgeLog.h"
+#include "support/QELFiles.h"
+#include "support/QELParamStr.h"
+
+using bridgelog::CaughtMessage;
+using bridgelog::LogDetail;
+using bridgelog::LogError;
+using bridgelog::LogInfo;
+
+THostCallback HostCallback = nullptr;
+
+namespace {
+
+// Never freed by the library: at unload the client library's own threads may still be running, and a
+// connection closed from inside the unload could wait on them.
+TixDB* TheDB = nullptr;
+
+const char* BoolText(bool B) { return B ? "True" : "False"; }
+
+}  // namespace
+
+TixDB* GlobalDB() { return TheDB; }
+
+TixDB& CreateGlobalDB() {
+  if (!TheDB) TheDB = new TixDB();
+  return *TheDB;
+}
+
+void ResetHostAttach() {
+  delete TheDB;
+  TheDB = nullptr;
+  HostCallback = nullptr;
+}
+
+bool IsDravelWithOutDB() { return DefaultIniReadInteger(kDravelSection, kDravelWithOutDBKey, 0) == 1; }
+
+bool AlwaysTrueWhenDravelWithOutDB(bool& Flag) {
+  Flag = IsDravelWithOutDB();
+  Debug(GetGlobalLog(), std::string("AlwaysTrueWhenDravelWithOutDB Result=") + BoolText(Flag));
+  return Flag;
+}
+
+bool WithOutDB() {
+  bool flag = false;
+  return AlwaysTrueWhenDravelWithOutDB(flag);
+}
+
+bool DoPosInit(TFiscRegDriver* Driver, const char* ParamStr) {
+  std::string params = ParamStr ? ParamStr : "";
+  try {
+    LogInfo("[PosInit] :: CALL. ");
+    LogInfo("[PosInit] :: CALL. ParamStr = " + params);
+    LogInfo("Length=" + std::to_string(params.size()));
+    // The host hands the address over as a signed 32-bit number.
+    HostCallback = reinterpret_cast<THostCallback>(
+        static_cast<uintptr_t>(static_cast<uint32_t>(GetParamInt(params, "callback", 0))));
+
+    try {
+      if (!WithOutDB() && !GlobalDB()) {
+        TixDB& db = CreateGlobalDB();
+        int32_t handle = GetParamInt(params, "DBHandle", 0);
+        db.SetDBHandle(reinterpret_cast<isc_db_handle>(static_cast<uintptr_t>(static_cast<uint32_t>(handle))));
+        bool connected = db.CheckConnected();
+        LogDetail(" | CreateDB: DBHandle=" + std::to_string(handle) + "; Result=" + BoolText(connected));
+      }
+    } catch (...) {
+      // The host's attachment goes on without its database; the lookups try again.
+    }
+
+    if (Driver && Driver->ZFKPosInit) Driver->ZFKPosInit(ParamStr ? ParamStr : "");
+  } catch (...) {
+    // Whatever the lower driver does, the host's answer is True.
+    LogError("[PosInit]: " + CaughtMessage());
+  }
+  LogInfo("[PosInit] :: EXIT. Result = True");
+  return true;
+}
