@@ -16,6 +16,9 @@
 #include "standins/simfr/DesktopOperator.h"
 #include "standins/simfr/HostString.h"
 #include "standins/simfr/TestFolder.h"
+#if !defined(_WIN32)
+#include "standins/host/HostDatabase.h"
+#endif
 
 namespace {
 
@@ -53,6 +56,7 @@ struct Api {
   int32_t(ZFK_STDCALL* GetLastErrorMessageEx)(char*);
   int32_t(ZFK_STDCALL* GetErrorMessage)(int32_t, char*);
   bool(ZFK_STDCALL* ShowError)(int32_t);
+  bool(ZFK_STDCALL* PosInit)(const char*);
 };
 
 
@@ -107,13 +111,14 @@ class BridgeE2E : public ::testing::Test {
     api_.GetLastErrorMessageEx = library_->Get<decltype(api_.GetLastErrorMessageEx)>("GetLastErrorMessageEx");
     api_.GetErrorMessage = library_->Get<decltype(api_.GetErrorMessage)>("GetErrorMessage");
     api_.ShowError = library_->Get<decltype(api_.ShowError)>("ShowError");
+    api_.PosInit = library_->Get<decltype(api_.PosInit)>("PosInit");
     for (void* p : {reinterpret_cast<void*>(api_.Init), reinterpret_cast<void*>(api_.Done),
                     reinterpret_cast<void*>(api_.SetFiscReg), reinterpret_cast<void*>(api_.GetPaperStatus),
                     reinterpret_cast<void*>(api_.GetLastDocNumberFromDrv),
                     reinterpret_cast<void*>(api_.GetLastWarningMessage), reinterpret_cast<void*>(api_.GetZFKStatus),
                     reinterpret_cast<void*>(api_.OpenDrawer), reinterpret_cast<void*>(api_.GetLastErrorMessage),
                     reinterpret_cast<void*>(api_.GetLastErrorMessageEx),
-                    reinterpret_cast<void*>(api_.GetErrorMessage)})
+                    reinterpret_cast<void*>(api_.GetErrorMessage), reinterpret_cast<void*>(api_.PosInit)})
       ASSERT_NE(p, nullptr);
   }
   std::string ErrorText() {
@@ -389,6 +394,65 @@ std::vector<DefExport> DefExports() {
   }
   return out;
 }
+
+// The host's attachment, database-less: the string goes to the register exactly as the host gave it.
+TEST_F(BridgeE2E, PosInitBeforeInitAndAfterHandsTheStringOnUnchanged) {
+  Register("fr", ZV_SIMFR_PATH, "");
+  Register("fr2", ZV_SIMFR_PATH, "");
+  DriverFile("kassa.ini", "fr");
+  DriverFile("kassa2.ini", "fr2");
+  ZolvaneIni("only=kassa.ini\r\nother=kassa2.ini\r\n");
+  Load();
+  // Before Init there is no driver: nothing is passed on, and the answer is True.
+  EXPECT_TRUE(api_.PosInit("&callback=0&DBHandle=0"));
+  EXPECT_TRUE(Calls("fr").empty());
+
+  ASSERT_TRUE(api_.Init());
+  const std::string first = "&callback=1234&DBHandle=0&Касса=Зал #1&Path=C:/d";
+  const std::string second = "&callback=5678";
+  EXPECT_TRUE(api_.PosInit(first.c_str()));
+  EXPECT_TRUE(api_.PosInit(second.c_str()));
+  std::vector<std::string> received;
+  for (const JournalEntry& e : folder_.Journal("fr"))
+    if (e.Call == "ZFKPosInit") received.push_back(e.Text("ParamStr"));
+  EXPECT_EQ(received, (std::vector<std::string>{first, second}));
+  // Only the current driver receives it.
+  EXPECT_TRUE(Calls("fr2").empty());
+
+  api_.Done();
+  EXPECT_TRUE(api_.PosInit(first.c_str()));
+  EXPECT_EQ(Calls("fr").back(), "ZFKDone");
+}
+
+#if !defined(_WIN32)
+// The stand-in host attaches to the test server itself and hands its connection over.
+TEST_F(BridgeE2E, PosInitSharesTheHostsConnection) {
+  const char* conf = std::getenv("ZV_FIREBIRD_SETTINGS");
+  standin::ServerSettings server = standin::ServerSettings::Read(conf ? conf : "");
+  ASSERT_TRUE(server.Loaded) << "no server settings: run through ctest, which starts the server";
+  standin::HostDatabase host;
+  ASSERT_TRUE(host.Attach(server.Dsn(), server.user, server.password));
+
+  Register("fr", ZV_SIMFR_PATH, "");
+  DriverFile("kassa.ini", "fr");
+  folder_.Write("zolvane.ini",
+                "[Merge]\r\nonly=kassa.ini\r\n[Dravel]\r\nDravelWithOutDB=0\r\n"
+                "[LOG]\r\nname=e2e.log\r\nByMonthes=0\r\nByDays=0\r\nByHours=0\r\nLevel=5\r\n");
+  Load();
+  ASSERT_TRUE(api_.Init());
+  EXPECT_TRUE(api_.PosInit(host.PosInitParams().c_str()));
+  const JournalEntry* posInit = Find("fr", "ZFKPosInit");
+  ASSERT_NE(posInit, nullptr);
+  EXPECT_EQ(posInit->Text("ParamStr"), host.PosInitParams());
+  api_.Done();
+  library_.reset();
+
+  std::string log = folder_.Read("e2e.log");
+  EXPECT_NE(log.find(">  | CreateDB: DBHandle=" + host.HandleText() + "; Result=True\r\n"), std::string::npos) << log;
+  // The library shared the host's connection: it is still the host's, and alive.
+  EXPECT_TRUE(host.Alive());
+}
+#endif
 
 // The ordinals that hosts bind to.
 const std::pair<const char*, int> kOrdinals[] = {
