@@ -1,12 +1,11 @@
 #include "bridge/Unfiscal.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 
 #include "bridge/BridgeLog.h"
 #include "bridge/BridgeText.h"
 #include "bridge/Status.h"
+#include "bridge/XmlDocument.h"
 #include "bridge/XmlText.h"
 #include "database/uixExceptions.h"
 #include "platform/Env.h"
@@ -95,31 +94,6 @@ void TakeMarkedBarcode(const TFiscRegDriver* Driver, std::string& Text, std::str
   Value = Trim(Value);
   LogInfo("[UnfiscalPrint]: Text = " + Text);
   LogInfo("[UnfiscalPrint]: BarcodeValue = " + Value);
-}
-
-// What the XML library writes of a parsed document: the elements only, no declaration, no indentation.
-struct StringWriter : pugi::xml_writer {
-  std::string Text;
-  void write(const void* Data, size_t Size) override { Text.append(static_cast<const char*>(Data), Size); }
-};
-
-// Text as one well-formed document, or an error naming why not. The 8-bit text goes to the parser in
-// UTF-8, so that character references outside ASCII come back as the library's own characters.
-void LoadDocument(pugi::xml_document& Doc, const std::string& Text) {
-  std::string utf8 = zplat::GetEnv()->AnsiToUtf8(Text);
-  pugi::xml_parse_result parsed = Doc.load_buffer(utf8.data(), utf8.size(),
-                                                  pugi::parse_cdata | pugi::parse_escapes | pugi::parse_ws_pcdata,
-                                                  pugi::encoding_utf8);
-  if (!parsed)
-    throw Exception(std::string("XML: ") + parsed.description() + " at offset " + std::to_string(parsed.offset));
-  // The parser accepts several top-level elements and text beside them; a document has one root only.
-  int roots = 0;
-  for (pugi::xml_node n : Doc.children()) {
-    if (n.type() == pugi::node_element) ++roots;
-    if ((n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) && !IsBlankText(n.value()))
-      throw Exception("XML: text outside the document element");
-  }
-  if (roots > 1) throw Exception("XML: more than one document element");
 }
 
 }  // namespace
@@ -241,7 +215,7 @@ int32_t DoPrintText(TFiscRegDriver* Driver, const char* ASeq, const char* ParamS
 bool PrintTextAsPreparedXml(const std::string& Text, int32_t& Result) {
   try {
     pugi::xml_document doc;
-    LoadDocument(doc, Text);
+    LoadXmlDocument(doc, Text);
     LogDetail("PrintTextAsPreparedXml : XML load true");
     pugi::xml_node root = doc.document_element();
     if (!root || std::string(root.name()) != "Unfiscal") return false;
@@ -250,9 +224,7 @@ bool PrintTextAsPreparedXml(const std::string& Text, int32_t& Result) {
       if (!cut) cut = root.append_attribute("CutAfter");
       cut.set_value("1");
     }
-    StringWriter out;
-    doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    Result = UnfiscalPrintPreparedXMLCurrent(zplat::GetEnv()->Utf8ToAnsi(out.Text));
+    Result = UnfiscalPrintPreparedXMLCurrent(XmlDocumentText(doc));
     return true;
   } catch (const std::exception& e) {
     std::string text;
