@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "bridge/PrintingFake_test.h"
+#include "bridge/PrintingFixture_test.h"
 
 namespace {
-
-using printingfake::g;
 
 using ReportsTest = PrintingTest;
 
@@ -41,43 +39,46 @@ TEST_F(ReportsTest, ResultsAndTheDrawer) {
     SCOPED_TRACE(std::to_string(c.Type) + " answering " + std::to_string(c.Code) + (c.NotReady ? ", not ready" : "") +
                  " " + c.Settings);
     DoDone();
+    zvtest::ResetFakeDrivers();
     TFiscRegDriver* d = Init(c.Settings);
     ASSERT_NE(d, nullptr);
-    g = printingfake::Calls{};
-    g.DocumentResult = c.Code;
-    g.NotReady = c.NotReady;
+    zvtest::DocumentReply reply{.Result = c.Code};
+    reply.Status.NotReady = c.NotReady ? 1 : 0;
+    fr().Document = reply;
     EXPECT_EQ(PrintUniReport(d, c.Type, ""), c.Result);
     EXPECT_EQ(d->LastResultText, std::to_string(c.Code));
-    EXPECT_EQ(fakefr::g[0].Drawers, c.Drawers);
-    EXPECT_TRUE(Log.Has("[PrintUniReport " + std::string(c.Type == rtX ? "X" : c.Type == rtZ ? "Z" : "OpenShiftReport") +
+    EXPECT_EQ(fr().Drawers, c.Drawers);
+    EXPECT_TRUE(log.Has("[PrintUniReport " + std::string(c.Type == rtX ? "X" : c.Type == rtZ ? "Z" : "OpenShiftReport") +
                         "]: result = " + std::to_string(c.Result)));
-    EXPECT_EQ(g.Documents.size(), 1u);
-    fakefr::g[0].Drawers.clear();
+    EXPECT_EQ(fr().Documents.size(), 1u);
   }
 }
 
 TEST_F(ReportsTest, DocumentWholeWithHostOperatorEscapedOnceAndNoLogo) {
   TFiscRegDriver* d = Init("IsPrintLogo=1\r\nOperatorId=A&B\r\nFRSleep=35\r\nTextHeader=Кафе\r\n");
   EXPECT_EQ(PrintUniReport(d, rtZ, "&CASHIERNAME=Кафе /A Ко&CASHIERCODE=\"7\""), 0);
-  ASSERT_EQ(g.Documents.size(), 1u);
-  EXPECT_EQ(g.Documents[0],
+  ASSERT_EQ(Documents().size(), 1u);
+  EXPECT_EQ(Documents()[0],
             R"(<FiscalDocument DocType="Report"><Header><Restaurant Code="0" Name="Abonement"/><Operator Id="A&amp;B" Code="&quot;7&quot;" Name="Кафе &amp; Ко"/><Station Id="0" Code="0" Name="Abonement"/><Unfiscal><TextBlock><![CDATA[Кафе]]></TextBlock></Unfiscal></Header><Report ReportType="Z"/></FiscalDocument>)");
-  EXPECT_EQ(g.FieldsIn, std::vector<int32_t>{0});
-  EXPECT_EQ(g.Buffers, std::vector<std::string>{"none"});
-  EXPECT_TRUE(g.StatusFresh);
-  EXPECT_EQ(g.Numbers, std::set<int32_t>{1});
-  EXPECT_TRUE(PEnv.Sleeps.empty()) << "no pause before a report";
-  EXPECT_EQ(Log.Lines().front(), "[PrintUniReport Z]: ParamStr = &CASHIERNAME=Кафе /A Ко&CASHIERCODE=\"7\"");
-  EXPECT_TRUE(Log.Has("[PrintUniReport Z]: ZFKFiscalDocumentResult = 0"));
+  const zvtest::DocumentCall& call = fr().Documents[0];
+  EXPECT_TRUE(call.HasFields);
+  EXPECT_EQ(call.FieldsFilled, 0);
+  EXPECT_EQ(call.BufferSize, 0);
+  EXPECT_TRUE(call.StatusFresh);
+  EXPECT_EQ(call.Status.XMLBuffer, 0u);
+  EXPECT_EQ(fr().Numbers, std::set<int32_t>{1});
+  EXPECT_TRUE(env.Sleeps.empty()) << "no pause before a report";
+  EXPECT_EQ(log.Lines().front(), "[PrintUniReport Z]: ParamStr = &CASHIERNAME=Кафе /A Ко&CASHIERCODE=\"7\"");
+  EXPECT_TRUE(log.Has("[PrintUniReport Z]: ZFKFiscalDocumentResult = 0"));
 }
 
 TEST_F(ReportsTest, EachExportNamesItsReportType) {
   TFiscRegDriver* d = Init("");
   PrintUniReport(d, rtX, "");
   PrintUniReport(d, rtOpenShiftReport, "");
-  ASSERT_EQ(g.Documents.size(), 2u);
-  EXPECT_NE(g.Documents[0].find(R"(<Report ReportType="X"/></FiscalDocument>)"), std::string::npos);
-  EXPECT_NE(g.Documents[1].find(R"(<Report ReportType="OpenShiftReport"/></FiscalDocument>)"), std::string::npos);
+  ASSERT_EQ(Documents().size(), 2u);
+  EXPECT_NE(Documents()[0].find(R"(<Report ReportType="X"/></FiscalDocument>)"), std::string::npos);
+  EXPECT_NE(Documents()[1].find(R"(<Report ReportType="OpenShiftReport"/></FiscalDocument>)"), std::string::npos);
 }
 
 TEST_F(ReportsTest, UninitialisedDriverAnswers999WithoutALogLine) {
@@ -86,21 +87,21 @@ TEST_F(ReportsTest, UninitialisedDriverAnswers999WithoutALogLine) {
   d->LastResultText = "kept";
   EXPECT_EQ(PrintUniReport(d, rtX, "&A=1"), 999);
   EXPECT_EQ(PrintUniReport(nullptr, rtZ, "&A=1"), 999);
-  EXPECT_EQ(Log.Text(), "");
+  EXPECT_EQ(log.Text(), "");
   EXPECT_EQ(d->LastResultText, "kept");
-  EXPECT_TRUE(g.Documents.empty());
+  EXPECT_TRUE(fr().Documents.empty());
 }
 
 TEST_F(ReportsTest, WithoutTheDocumentEntryOnlyTheParamStrLineAndTheWait) {
-  std::set<std::string> entries = fakefr::kAllEntries;
+  std::set<std::string> entries = zvtest::kAllEntries;
   entries.erase("ZFKFiscalDocument");
   TFiscRegDriver* d = Init("", entries);
   d->LastResultText = "kept";
   EXPECT_EQ(PrintUniReport(d, rtX, ""), 999);
   EXPECT_EQ(d->LastResultText, "kept");
-  EXPECT_EQ(Log.Lines(), (std::vector<std::string>{"[PrintUniReport X]: ParamStr = ", "[WaitBusy]: Begin",
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"[PrintUniReport X]: ParamStr = ", "[WaitBusy]: Begin",
                                                    "[WaitBusy]: Driver is not Busy", "[WaitBusy]: End"}));
-  EXPECT_TRUE(fakefr::g[0].Drawers.empty());
+  EXPECT_TRUE(fr().Drawers.empty());
 }
 
 }  // namespace

@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "bridge/PrintingFake_test.h"
+#include "bridge/PrintingFixture_test.h"
 #include "database/uixExceptions.h"
 
 namespace {
-
-using printingfake::g;
 
 const std::string kTB =
     R"(<TextBlock FontNum="1"  Bold="0"  BigHeight="0"  BigWidth="0"  Inverted="0"  Tapes="1">)";
@@ -49,11 +47,9 @@ TEST_P(UnfiscalBlocks, RegisterReceivesTheseBlocks) {
   int32_t r = c.Via == Call::Line ? DoPrintLine(d, c.Input.c_str(), c.ParamStr.c_str())
                                   : DoPrintText(d, c.Input.c_str(), c.ParamStr.c_str());
   EXPECT_EQ(r, 0);
-  EXPECT_EQ(g.Blocks, c.Expected);
-  if (!c.Expected.empty()) {
-    EXPECT_EQ(g.Numbers, std::set<int32_t>{1});
-    EXPECT_EQ(g.Reserved, std::set<int32_t>{0});
-  }
+  EXPECT_EQ(Blocks(), c.Expected);
+  for (const zvtest::UnfiscalCall& p : fr().Prints) EXPECT_EQ(p.Reserved, 0);
+  if (!c.Expected.empty()) EXPECT_EQ(fr().Numbers, std::set<int32_t>{1});
 }
 
 const std::string kQr = "CutAfterPrint=0\r\n[Barcode]\r\nType=QrCode\r\n";
@@ -132,42 +128,45 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UnfiscalTest, BlockGoesInUtf8AfterTheBusyWaitAndTheConfiguredPause) {
   TFiscRegDriver* d = Init(Noc + "FRSleep=35\r\n");
-  fakefr::g[0].BusyPolls = 1;
+  fr().BusyPolls = 1;
   EXPECT_EQ(DoPrintLine(d, "Привет", ""), 0);
-  ASSERT_EQ(g.Utf8Blocks.size(), 1u);
-  EXPECT_NE(g.Utf8Blocks[0].find(U8(u8"<![CDATA[Привет]]>")), std::string::npos);
-  EXPECT_EQ(PEnv.Sleeps, (std::vector<uint32_t>{1000, 35}));
-  std::vector<std::string> lines = Log.Lines();
+  ASSERT_EQ(fr().Prints.size(), 1u);
+  EXPECT_NE(fr().Prints[0].Block.find(U8(u8"<![CDATA[Привет]]>")), std::string::npos);
+  EXPECT_EQ(env.Sleeps, (std::vector<uint32_t>{1000, 35}));
+  std::vector<std::string> lines = log.Lines();
   auto at = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) - lines.begin(); };
   EXPECT_LT(at("[UnfiscalPrint]: Begin WaitForBusy"), at("[UnfiscalPrint]: End WaitForBusy"));
   EXPECT_LT(at("[UnfiscalPrint]: End WaitForBusy"), at("[UnfiscalPrint]: ZFKUnfiscalPrint is ready"));
-  EXPECT_TRUE(Log.Has("[PrintLine]: ZFKUnfiscalPrintResult = 0"));
+  EXPECT_TRUE(log.Has("[PrintLine]: ZFKUnfiscalPrintResult = 0"));
 }
 
 TEST_F(UnfiscalTest, RefusedPrintGivesItsCodeAndLeavesItAsTheLastResult) {
   TFiscRegDriver* d = Init(Noc);
-  g.PrintResults = {12};
+  fr().UnfiscalResult = 0;
+  fr().UnfiscalResult.Then(12);
   EXPECT_EQ(DoPrintLine(d, "x", ""), 12);
   EXPECT_EQ(d->LastResultText, "12");
-  g.PrintResults = {5, 0, 7};
+  fr().UnfiscalResult = 0;
+  fr().UnfiscalResult.Then(5).Then(0).Then(7);
   EXPECT_EQ(DoPrintText(d, "A<ESC CUT>B<ESC CUT>C", ""), 7);
   EXPECT_EQ(d->LastResultText, "7");
-  g.PrintResults = {7, 0};
+  fr().UnfiscalResult = 0;
+  fr().UnfiscalResult.Then(7).Then(0);
   EXPECT_EQ(DoPrintText(d, "A<ESC CUT>B", ""), 0);  // an earlier piece's failure is not reported
 }
 
 TEST_F(UnfiscalTest, WithoutThePrintEntryNothingIsSentAndTheCallerStores999) {
-  std::set<std::string> entries = fakefr::kAllEntries;
+  std::set<std::string> entries = zvtest::kAllEntries;
   entries.erase("ZFKUnfiscalPrint");
   TFiscRegDriver* d = Init(Noc + "FRSleep=35\r\n", entries);
   EXPECT_EQ(UnfiscalPrint(d, "x", "", 0), 999);
-  EXPECT_TRUE(PEnv.Sleeps.empty());
+  EXPECT_TRUE(env.Sleeps.empty());
   d->LastResultText = "before";
   EXPECT_EQ(DoPrintLine(d, "x", ""), 999);
   EXPECT_EQ(d->LastResultText, "999");
   EXPECT_EQ(DoPrintText(d, "A<ESC CUT>B", ""), 999);
   EXPECT_EQ(DoPrintText(d, "<Unfiscal/>", ""), 999);
-  EXPECT_TRUE(g.Blocks.empty());
+  EXPECT_TRUE(Blocks().empty());
 }
 
 TEST_F(UnfiscalTest, UninitialisedOrMissingDriverAnswers999WithoutALogLine) {
@@ -179,8 +178,8 @@ TEST_F(UnfiscalTest, UninitialisedOrMissingDriverAnswers999WithoutALogLine) {
   EXPECT_EQ(DoPrintLine(nullptr, "x", ""), 999);
   EXPECT_EQ(DoPrintText(nullptr, nullptr, nullptr), 999);
   EXPECT_EQ(d->LastResultText, "kept");
-  EXPECT_EQ(Log.Text(), "");
-  EXPECT_TRUE(g.Blocks.empty());
+  EXPECT_EQ(log.Text(), "");
+  EXPECT_TRUE(Blocks().empty());
 }
 
 TEST_F(UnfiscalTest, AtMost255PiecesArePrinted) {
@@ -188,8 +187,8 @@ TEST_F(UnfiscalTest, AtMost255PiecesArePrinted) {
   std::string text;
   for (int i = 1; i <= 300; ++i) text += (i > 1 ? "<ESC CUT>" : "") + std::to_string(i);
   EXPECT_EQ(DoPrintText(d, text.c_str(), ""), 0);
-  ASSERT_EQ(g.Blocks.size(), 255u);
-  EXPECT_EQ(g.Blocks.back(), Block(1, CData("255")));
+  ASSERT_EQ(Blocks().size(), 255u);
+  EXPECT_EQ(Blocks().back(), Block(1, CData("255")));
 }
 
 TEST_F(UnfiscalTest, TextThatIsNotXmlIsRecordedAsAFailedLoad) {
@@ -197,33 +196,34 @@ TEST_F(UnfiscalTest, TextThatIsNotXmlIsRecordedAsAFailedLoad) {
   CreateIBExceptionList();
   EXPECT_EQ(DoPrintText(d, "Hello", ""), 0);
   FreeIBExceptionList();
-  EXPECT_NE(Log.Text().find("PROCNAME=PrintTextAsPreparedXml"), std::string::npos);
-  EXPECT_FALSE(Log.Has("PrintTextAsPreparedXml : XML load true"));
-  EXPECT_EQ(g.Blocks, (std::vector<std::string>{Block(0, CData("Hello"))}));
+  EXPECT_NE(log.Text().find("PROCNAME=PrintTextAsPreparedXml"), std::string::npos);
+  EXPECT_FALSE(log.Has("PrintTextAsPreparedXml : XML load true"));
+  EXPECT_EQ(Blocks(), (std::vector<std::string>{Block(0, CData("Hello"))}));
 }
 
 TEST_F(UnfiscalTest, PreparedBlockKeepsTheMessageOfItsOwnFailure) {
   TFiscRegDriver* d = Init(Noc);
-  g.PrintResults = {33};
+  fr().UnfiscalResult = 0;
+  fr().UnfiscalResult.Then(33);
   int32_t result = -1;
   EXPECT_TRUE(PrintTextAsPreparedXml("<Unfiscal/>", result));
   EXPECT_EQ(result, 33);
   EXPECT_EQ(d->LastResultText, "33");
-  EXPECT_TRUE(Log.Has("PrintTextAsPreparedXml : XML load true"));
-  EXPECT_TRUE(Log.Has("[UnfiscalPrintPreparedXML]: UnfiscalXML = <Unfiscal/>"));
-  EXPECT_TRUE(Log.Has("[UnfiscalPrintPreparedXML]: ZFKUnfiscalPrintResult = 33"));
+  EXPECT_TRUE(log.Has("PrintTextAsPreparedXml : XML load true"));
+  EXPECT_TRUE(log.Has("[UnfiscalPrintPreparedXML]: UnfiscalXML = <Unfiscal/>"));
+  EXPECT_TRUE(log.Has("[UnfiscalPrintPreparedXML]: ZFKUnfiscalPrintResult = 33"));
 }
 
 TEST_F(UnfiscalTest, BarcodeValueGivenByTheCallerLeavesTheMarkers) {
   TFiscRegDriver* d = Init(Noc);
   EXPECT_EQ(UnfiscalPrint(d, "<bc>1</bc>", "4601234567890", 0), 0);
   EXPECT_EQ(UnfiscalPrint(d, "", "", 1), 0);
-  EXPECT_EQ(g.Blocks, (std::vector<std::string>{Block(0, "<bc>1</bc>", kCode39), Block(1, "")}));
+  EXPECT_EQ(Blocks(), (std::vector<std::string>{Block(0, "<bc>1</bc>", kCode39), Block(1, "")}));
 }
 
 TEST_F(UnfiscalTest, DiscOrPremOnlyLogsItsArguments) {
   EXPECT_EQ(DoDisc_OR_Prem(-12.5, 3, "C1", "Скидка", "&A=1"), 0);
-  EXPECT_EQ(Log.Lines(), (std::vector<std::string>{"[Disc_OR_Prem]: Sum = -12.5", "[Disc_OR_Prem]: SumItem = 3",
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"[Disc_OR_Prem]: Sum = -12.5", "[Disc_OR_Prem]: SumItem = 3",
                                                    "[Disc_OR_Prem]: Code = C1", "[Disc_OR_Prem]: Name = Скидка",
                                                    "[Disc_OR_Prem]: ParamStr = &A=1"}));
 }
