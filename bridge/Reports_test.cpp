@@ -65,7 +65,8 @@ TEST_F(ReportsTest, DocumentWholeWithHostOperatorEscapedOnceAndNoLogo) {
   EXPECT_EQ(call.FieldsFilled, 0);
   EXPECT_EQ(call.BufferSize, 0);
   EXPECT_TRUE(call.StatusFresh);
-  EXPECT_EQ(call.Status.XMLBuffer, 0u);
+  uint32_t buffer = call.Status.XMLBuffer;  // packed: copied before it is compared
+  EXPECT_EQ(buffer, 0u);
   EXPECT_EQ(fr().Numbers, std::set<int32_t>{1});
   EXPECT_TRUE(env.Sleeps.empty()) << "no pause before a report";
   EXPECT_EQ(log.Lines().front(), "[PrintUniReport Z]: ParamStr = &CASHIERNAME=Кафе /A Ко&CASHIERCODE=\"7\"");
