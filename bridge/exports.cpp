@@ -8,6 +8,9 @@
 #include "bridge/CorrectionReceipt.h"
 #include "bridge/ErrorText.h"
 #include "bridge/HostAttach.h"
+#include "bridge/ReceiptClose.h"
+#include "bridge/ReceiptItem.h"
+#include "bridge/ReceiptOpen.h"
 #include "bridge/Receipts.h"
 #include "bridge/Reports.h"
 #include "bridge/Status.h"
@@ -139,6 +142,43 @@ ZV_EXPORT bool ZFK_STDCALL ShowError(int32_t Error) {
 }
 
 // ---- receipts ----
+
+ZV_EXPORT int32_t ZFK_STDCALL BeginFiscalReceipt(const char* ParamStr) {
+  try {
+    return DoBeginFiscalReceipt(GetCurrentDriver(), ParamStr);
+  } catch (...) {
+    return 999;
+  }
+}
+
+ZV_EXPORT int32_t ZFK_STDCALL PrintReceiptItem(const char* Description, double Quantity, double UnitPrice,
+                                               int32_t VATNumber, const char* UnitMeasure, int32_t Section,
+                                               const char* ParamStr) {
+  try {
+    return DoPrintReceiptItem(GetCurrentDriver(), Description, Quantity, UnitPrice, VATNumber, UnitMeasure, Section,
+                              ParamStr);
+  } catch (...) {
+    return 999;
+  }
+}
+
+ZV_EXPORT int32_t ZFK_STDCALL EndFiscalReceipt(double CashSum, double CardSum1, double CardSum2, double CardSum3,
+                                               double CardSum4, const char* ParamStr) {
+  try {
+    return DoEndFiscalReceipt(GetCurrentDriver(), CashSum, CardSum1, CardSum2, CardSum3, CardSum4, ParamStr);
+  } catch (...) {
+    return 999;
+  }
+}
+
+ZV_EXPORT int32_t ZFK_STDCALL ReturnGoods(double CashSum, double CardSum1, double CardSum2, double CardSum3,
+                                          double CardSum4, const char* ParamStr) {
+  try {
+    return DoReturnGoods(GetCurrentDriver(), CashSum, CardSum1, CardSum2, CardSum3, CardSum4, ParamStr);
+  } catch (...) {
+    return 999;
+  }
+}
 
 ZV_EXPORT int32_t ZFK_STDCALL ResetReceipt(const char* ParamStr) {
   try {

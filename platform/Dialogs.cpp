@@ -14,6 +14,7 @@ const DialogButton kDialogButtons[kDialogButtonCount] = {
 };
 
 const char* const kConfirmationTitle = "Подтверждение";
+const char* const kWarningTitle = "Предупреждение";
 
 namespace {
 std::mutex g_operatorLock;
@@ -53,6 +54,10 @@ DialogOperator SetDialogOperator(DialogOperator op) {
 
 int32_t MessageDlg(const std::string& text, uint16_t buttons) {
   return Present({DialogKind::Confirmation, kConfirmationTitle, text, static_cast<uint16_t>(buttons & kDialogButtonBits)});
+}
+
+int32_t WarningDlg(const std::string& text, uint16_t buttons) {
+  return Present({DialogKind::Confirmation, kWarningTitle, text, static_cast<uint16_t>(buttons & kDialogButtonBits)});
 }
 
 void ShowMessage(const std::string& text) { Present({DialogKind::Plain, PlainTitle(), text, kButtonOK}); }

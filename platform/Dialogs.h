@@ -36,8 +36,9 @@ constexpr uint16_t kButtonHelp = 1u << 10;
 // Escape): the Cancel answer, as the platform's dialog gives it. A box that cannot be shown answers the same.
 constexpr int32_t kDialogClosedWithoutChoice = 2;
 
-// The title of the confirmation box.
+// The titles of the confirmation box and of its warning kind.
 extern const char* const kConfirmationTitle;
+extern const char* const kWarningTitle;
 
 enum class DialogKind { Confirmation, Plain };
 
@@ -59,6 +60,8 @@ DialogOperator SetDialogOperator(DialogOperator op);
 // The modal confirmation box with the buttons of `buttons` (bits 11 to 15 ignored): answers the result of
 // the button pressed.
 int32_t MessageDlg(const std::string& text, uint16_t buttons);
+// The same box of the warning kind, under the warning title.
+int32_t WarningDlg(const std::string& text, uint16_t buttons);
 // The plain modal box with OK; returns when it is closed.
 void ShowMessage(const std::string& text);
 

@@ -1,0 +1,197 @@
+#include "bridge/ReceiptClose.h"
+
+#include <string>
+
+#include "bridge/BridgeLog.h"
+#include "bridge/BridgeText.h"
+#include "bridge/DBLookups.h"
+#include "bridge/DocumentHead.h"
+#include "bridge/Money.h"
+#include "bridge/Receipts.h"
+#include "bridge/Status.h"
+#include "bridge/XmlText.h"
+#include "platform/Dialogs.h"
+#include "platform/Env.h"
+#include "support/QELFiles.h"
+#include "support/QELParamStr.h"
+
+using bridgelog::CaughtMessage;
+using bridgelog::LogDetail;
+using bridgelog::LogError;
+using bridgelog::LogInfo;
+using bridgetext::Trim;
+
+namespace {
+
+constexpr char kTag[] = "[EndFiscalReceipt] : ";
+constexpr char kLowerDriverBug[] = "Bug in the lower dirver";
+// The default that tells a missing "error_handling" entry from any value, an empty one included.
+constexpr char kNoErrorHandling[] = "{4451E36C-D204-40C5-894E-CB2323ED56E3}";
+
+void Line(const std::string& Text) { LogInfo(kTag + Text); }
+
+std::string PaymentElement(const char* Id, const std::string& Name, const std::string& TypeIndex, int64_t Value) {
+  return std::string("<Payment Id=\"") + Id + "\"  Name=\"" + Name + "\" TypeIndex=\"" + TypeIndex + "\" Value=\"" +
+         std::to_string(Value) + "\" />";
+}
+
+// The host's value escaped once, or the driver's default, which is stored escaped.
+std::string HostOrDefault(const std::string& ParamStr, const char* Key, const std::string& Default) {
+  return ParamExists(ParamStr, Key) ? XmlEscape(GetParamStr(ParamStr, Key, "")) : Default;
+}
+
+std::string CancellationBlock(TFiscRegDriver* Driver, const std::string& ParamStr) {
+  return "<Deletion Time=\"" + DocumentTimeText() + "\">" +
+         LinkReceiptElement(GetOldInvoiceCheckNum(ParamStr, "RECEIPTNUM"), GetOldInvoiceCheckNum(ParamStr, "CHECKNUM"),
+                            Driver->CurrentInstance, GetOrderExtNo(*Driver, ParamStr), " ") +
+         "<Operator Code=\"" + HostOrDefault(ParamStr, "CASHIERCODE", Driver->OperatorCode) + "\" Name=\"" +
+         HostOrDefault(ParamStr, "CASHIERNAME", Driver->OperatorName) + "\"/></Deletion>";
+}
+
+// Sends the finished document the way a receipt goes: no answer buffer of ours, FieldsFilled 32 in.
+int32_t SendReceipt(TFiscRegDriver* Driver, const std::string& Document, TReceipt* Receipt) {
+  zplat::Env* env = zplat::GetEnv();
+  std::string utf8 = env->AnsiToUtf8(Document);
+  ZFKStatus status = NewZFKStatus();
+  env->SleepMs(static_cast<uint32_t>(Driver->FRSleep));
+  int32_t fields = 32;
+  int32_t code = Driver->ZFKFiscalDocument(1, utf8.c_str(), &status, &fields);
+  if (Receipt) {
+    Receipt->ResultXML = env->Utf8ToAnsi(XMLBufferText(status));
+    LogDetail(kTag + std::string("Receipt.ResultXML = ") + Receipt->ResultXML);
+  }
+  Line("ZFKFiscalDocumentResult = " + std::to_string(code));
+  Line("ZFKStatus = " + ZFKStatusToStr(status));
+  Line("FieldsFilled = " + std::to_string(fields));
+  return code;
+}
+
+}  // namespace
+
+void manualErrorHandling(TFiscRegDriver*, int32_t& Result) {
+  int32_t before = Result;
+  std::string value = Trim(IniReadString(DLLIniFile, "error_handling", std::to_string(Result), kNoErrorHandling));
+  if (value == kNoErrorHandling || Result != 200) return;
+  std::string text = Trim("Ошибка: " + std::to_string(Result) + "\r\nИгнорировать ошибку?\r\n" + value);
+  // Asked whatever the dialog switch says: only the cashier may waive a fiscal error.
+  bool ignored = zplat::WarningDlg(text, zplat::kButtonYes | zplat::kButtonNo) == zplat::kDialogButtons[0].Result;
+  if (ignored) Result = 0;
+  LogInfo(std::string("[manualErrorHandling] : Кассир") + (ignored ? "" : " НЕ") + " проигнорировал ошибку \"" +
+          std::to_string(before) + "\". ZFKFiscalDocumentResult = " + std::to_string(Result) + "  ");
+}
+
+int32_t DoEndFiscalReceipt(TFiscRegDriver* Driver, double CashSum, double CardSum1, double CardSum2,
+                           double CardSum3, double CardSum4, const char* ParamStr) {
+  if (!Driver || !Driver->Initialized || CheckResultAlwaysWrong) return 999;
+  int32_t result = 999;
+  std::string params = ParamStr ? ParamStr : "";
+  std::string instance;
+  try {
+    LogInfo("[EndFiscalReceipt] :: CALL. ParamStr = " + params);
+    std::string guid;
+    GetGuidFromParamstr(params, guid);
+    GetInstanceReceipt(guid, instance);
+    TReceipt* receipt = GetReceiptList()->GuidFind(instance);
+    LogInfo("[EndFiscalReceipt]: GetFiscalXML; Instance = " + instance);
+    std::string doc;
+    GetFiscalXML(instance, doc);
+    if (doc.empty()) throw Exception("Error: FiscalXML is none");
+
+    const double sums[5] = {CashSum, CardSum1, CardSum2, CardSum3, CardSum4};
+    const char* names[5] = {"CashSum", "CardSum1", "CardSum2", "CardSum3", "CardSum4"};
+    for (int i = 0; i < 5; ++i) Line(std::string(names[i]) + " = " + ParamFloatToStr(sums[i]));
+    Line("ParamStr = " + params);
+    int64_t ints[5];
+    for (int i = 0; i < 5; ++i) ints[i] = RoundProduct(Driver->Kopecks, sums[i]);
+    for (int i = 0; i < 5; ++i) Line("Int" + std::string(names[i]) + " = " + std::to_string(ints[i]));
+    Line("Total = " + std::to_string(Driver->Total));
+    int64_t totalCash = Driver->Total - ints[1] - ints[2] - ints[3] - ints[4];
+    int64_t change = totalCash - ints[0];
+    Driver->Total = 0;
+    Line("IntTotalCashSum = " + std::to_string(totalCash));
+    Line("IntChangeCashSum = " + std::to_string(change));
+
+    std::string cmd = bridgetext::UpperCase(Trim(GetParamStr(params, "CMD", "")));
+    bool send = true;
+    if (cmd == "CASHOUTPUT" || cmd == "CASHINPUT") {
+      doc += "</Receipt><Payment Name=\"" + Driver->PaymentName + "\" TypeIndex=\"" + Driver->PaymentTypeIndex +
+             "\" Value=\"" + std::to_string(ints[0]) + "\"/></FiscalDocument>";
+    } else if (Driver->ItemCount == 0) {
+      LogInfo("[EndFiscalReceipt]: Items = 0");
+      result = 0;
+      send = false;
+    } else {
+      std::string cancellation;
+      if (GetParamInt(params, "typecheck", 0) == -1 && Driver->DeleteDocType == "Deletion")
+        cancellation = CancellationBlock(Driver, params);
+      const std::string* texts[4] = {&Driver->CardSum1Text, &Driver->CardSum2Text, &Driver->CardSum3Text,
+                                     &Driver->CardSum4Text};
+      const std::string* types[4] = {&Driver->CardSum1TypeIndex, &Driver->CardSum2TypeIndex,
+                                     &Driver->CardSum3TypeIndex, &Driver->CardSum4TypeIndex};
+      const char* ids[4] = {"2", "3", "4", "5"};
+      std::string payments = "<Payments>";
+      for (int i = 0; i < 4; ++i)
+        if (ints[i + 1] != 0) payments += PaymentElement(ids[i], *texts[i], *types[i], ints[i + 1]);
+      if (ints[0] != 0) payments += PaymentElement("1", Driver->CashSumText, Driver->CashSumTypeIndex, ints[0]);
+      if (change != 0) payments += PaymentElement("1", Driver->CashSumText, Driver->CashSumTypeIndex, change);
+      payments += "</Payments>";
+      doc += "</Items>" + cancellation + payments + "</Receipt></FiscalDocument>";
+    }
+
+    if (send) {
+      Line("--- FiscalXML ---");
+      Line("PreFiscalXML = " + doc);
+      Line("WaitForBusy : BEGIN");
+      try {
+        WaitBusy(Driver);
+      } catch (...) {
+        Line("Error in the lower driver: " + CaughtMessage());
+        throw Exception(kLowerDriverBug);
+      }
+      Line("WaitForBusy : END");
+      Line("DocNumber : BEGIN");
+      LogInfo("[EndFiscalReceipt]: Begin Get DocNumber");
+      int32_t docNumber = 0;
+      try {
+        docNumber = GetLastReceiptNumberFromDrv(Driver) + 1;
+      } catch (...) {
+        LogError("[EndFiscalReceipt] Error in the lower driver: " + CaughtMessage());
+        throw Exception(kLowerDriverBug);
+      }
+      Line("DocNumber = " + std::to_string(docNumber));
+      Line("DocNumber : END");
+      doc = bridgetext::ReplaceFirstText(doc, "<Receipt DocNumber=\"{%DocNumber%}\"",
+                                         "<Receipt DocNumber=\"" + std::to_string(docNumber) + "\"");
+      Line("FiscalXML = " + doc);
+      int32_t code = 999;
+      if (Driver->ZFKFiscalDocument) {
+        code = SendReceipt(Driver, doc, receipt);
+        manualErrorHandling(Driver, code);
+        Driver->LastResultText = std::to_string(code);
+      }
+      result = code;
+      if (Driver->OpenCashDrawerAfterEndFiscal && result == 0) DoOpenDrawer(Driver, Driver->CashDrawerNumber);
+    }
+  } catch (...) {
+    std::string msg = CaughtMessage();
+    Line("Error = " + msg);
+    Driver->LastResultText = msg;
+  }
+  Driver->ItemCount = 0;
+  Line("DeleteFiscalXML; Instance = " + instance);
+  DeleteFiscalXML(instance);
+  Driver->PendingBills = 0;
+  LogInfo("[EndFiscalReceipt] :: EXIT");
+  return result;
+}
+
+int32_t DoReturnGoods(TFiscRegDriver* Driver, double CashSum, double CardSum1, double CardSum2, double CardSum3,
+                      double CardSum4, const char* ParamStr) {
+  LogInfo("[ReturnGoods]: CashSum = " + ParamFloatToStr(CashSum));
+  LogInfo("[ReturnGoods]: CardSum1 = " + ParamFloatToStr(CardSum1));
+  LogInfo("[ReturnGoods]: CardSum2 = " + ParamFloatToStr(CardSum2));
+  LogInfo("[ReturnGoods]: CardSum3 = " + ParamFloatToStr(CardSum3));
+  LogInfo("[ReturnGoods]: CardSum4 = " + ParamFloatToStr(CardSum4));
+  LogInfo(std::string("[ReturnGoods]: ParamStr = ") + (ParamStr ? ParamStr : ""));
+  return DoEndFiscalReceipt(Driver, CashSum, CardSum1, CardSum2, CardSum3, CardSum4, ParamStr);
+}

@@ -1,0 +1,189 @@
+#include "bridge/ReceiptClose.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bridge/ReceiptTestFixture_test.h"
+#include "platform/Dialogs.h"
+
+namespace {
+
+using fakefr::g;
+using receipttest::ReceiptTest;
+namespace rt = receipttest;
+
+class CloseTest : public ReceiptTest {
+ protected:
+  // An initialised driver with one open receipt "c" of one item of 10.00.
+  TFiscRegDriver* Open(const std::string& MainLines = "") {
+    TFiscRegDriver* d = InitDriver("fr.ini", 0, fakefr::kAllEntries, MainLines);
+    d->FRSleep = 0;
+    EXPECT_EQ(DoBeginFiscalReceipt(d, "&ReceiptInstanceGUID=c"), 0);
+    EXPECT_EQ(DoPrintReceiptItem(d, "Обед", 1.0, 10.0, 1, "", 1, "&ReceiptInstanceGUID=c"), 0);
+    return d;
+  }
+  int32_t Close(TFiscRegDriver* d, double Cash = 10.0, const std::string& Extra = "") {
+    return DoEndFiscalReceipt(d, Cash, 0, 0, 0, 0, ("&ReceiptInstanceGUID=c" + Extra).c_str());
+  }
+  bool FileLeft() { return !File("c").empty(); }
+};
+
+TEST_F(CloseTest, SuccessSendsOnceWithTheNextNumberKeepsTheAnswerAndOpensTheDrawer) {
+  TFiscRegDriver* d = Open("CashDrawerNumber=3\r\nFRSleep=0\r\n");
+  g[0].Answer.LastReceiptNum = 41;
+  rt::g.Answer = U8(u8"<Answer GlobalId=\"Ф-1\"/>");
+  d->PendingBills = 2;
+  Log.Clear();
+  EXPECT_EQ(Close(d), 0);
+  ASSERT_EQ(rt::g.Documents.size(), 1u);
+  EXPECT_NE(rt::g.Documents[0].find("<Receipt DocNumber=\"42\" Guid=\"c\""), std::string::npos);
+  EXPECT_EQ(rt::g.FieldsIn, std::vector<int32_t>{32});
+  EXPECT_EQ(GetReceiptList()->GuidFind("c")->ResultXML, "<Answer GlobalId=\"Ф-1\"/>");
+  EXPECT_EQ(g[0].Drawers, std::vector<int32_t>{3});
+  EXPECT_EQ(d->LastResultText, "0");
+  EXPECT_FALSE(FileLeft());
+  EXPECT_EQ(d->ItemCount, 0);
+  EXPECT_EQ(d->Total, 0);
+  EXPECT_EQ(d->PendingBills, 0);
+  for (const char* line : {"[EndFiscalReceipt] : CashSum = 10", "[EndFiscalReceipt] : IntCashSum = 1000",
+                           "[EndFiscalReceipt] : Total = 1000", "[EndFiscalReceipt] : IntChangeCashSum = 0",
+                           "[EndFiscalReceipt] : DocNumber = 42", "[EndFiscalReceipt] : ZFKFiscalDocumentResult = 0",
+                           "[EndFiscalReceipt] : FieldsFilled = 7", "[EndFiscalReceipt] : DeleteFiscalXML; Instance = c",
+                           "[EndFiscalReceipt] :: EXIT"})
+    EXPECT_TRUE(Log.Has(line)) << line;
+  // The receipt is gone: a second closing has nothing to send.
+  EXPECT_EQ(Close(d), 999);
+  EXPECT_EQ(d->LastResultText, "Error: FiscalXML is none");
+  EXPECT_TRUE(Log.Has("[EndFiscalReceipt] : Error = Error: FiscalXML is none"));
+  EXPECT_EQ(rt::g.Documents.size(), 1u);
+}
+
+TEST_F(CloseTest, RefusalsThatTouchNothing) {
+  TFiscRegDriver* d = Open();
+  CheckResultAlwaysWrong = true;
+  Log.Clear();
+  EXPECT_EQ(Close(d), 999);
+  CheckResultAlwaysWrong = false;
+  d->Initialized = false;
+  EXPECT_EQ(Close(d), 999);
+  EXPECT_EQ(DoEndFiscalReceipt(nullptr, 1, 0, 0, 0, 0, "&ReceiptInstanceGUID=c"), 999);
+  EXPECT_EQ(Log.Text(), "");
+  EXPECT_TRUE(FileLeft());
+  EXPECT_EQ(d->ItemCount, 1);
+  EXPECT_EQ(d->Total, 1000);
+}
+
+TEST_F(CloseTest, ReceiptWithoutItemsIsNotSentButLosesItsFile) {
+  TFiscRegDriver* d = InitDriver("fr.ini", 0);
+  ASSERT_EQ(DoBeginFiscalReceipt(d, "&ReceiptInstanceGUID=c"), 0);
+  ASSERT_EQ(DoPrintReceiptItem(d, "x", 1.0, 0.0, 1, "", 1, "&ReceiptInstanceGUID=c"), 0);  // skipped
+  d->LastResultText = "before";
+  EXPECT_EQ(Close(d), 0);
+  EXPECT_TRUE(Log.Has("[EndFiscalReceipt]: Items = 0"));
+  EXPECT_TRUE(rt::g.Documents.empty());
+  EXPECT_FALSE(FileLeft());
+  EXPECT_EQ(d->LastResultText, "before");
+}
+
+TEST_F(CloseTest, LowerDriverFailuresAndAMissingEntry) {
+  TFiscRegDriver* d = Open();
+  rt::g.Result = 5;
+  EXPECT_EQ(Close(d), 5);
+  EXPECT_EQ(d->LastResultText, "5");
+  EXPECT_TRUE(g[0].Drawers.empty());
+  EXPECT_FALSE(FileLeft());
+
+  d = Open();
+  d->ZFKFiscalDocument = nullptr;  // as for a lower driver that lacks it
+  d->LastResultText = "kept";
+  EXPECT_EQ(Close(d), 999);
+  EXPECT_EQ(d->LastResultText, "kept");
+  EXPECT_TRUE(g[0].Drawers.empty());
+  EXPECT_FALSE(FileLeft());
+}
+
+TEST_F(CloseTest, CashierMayWaiveResult200WhenErrorHandlingNamesIt) {
+  struct Case {
+    std::string Ini;  // zolvane.ini's "error_handling" lines
+    int32_t Code;
+    int32_t Answer;  // the button the cashier presses, 0 when no question may come
+    int32_t Want;
+    const char* LogLine;
+  };
+  const Case cases[] = {
+      {"200=\r\n", 200, 6, 0, "[manualErrorHandling] : Кассир проигнорировал ошибку \"200\". ZFKFiscalDocumentResult = 0  "},
+      {"200=Бумага?\r\n", 200, 7, 200,
+       "[manualErrorHandling] : Кассир НЕ проигнорировал ошибку \"200\". ZFKFiscalDocumentResult = 200  "},
+      {"", 200, 0, 200, nullptr},
+      {"201=x\r\n", 201, 0, 201, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Ini + std::to_string(c.Code));
+    Write("zolvane.ini", "[Dravel]\r\nDravelWithOutDB=1\r\n[error_handling]\r\n" + c.Ini);
+    std::vector<zplat::DialogRequest> asked;
+    zplat::ScopedDialogOperator op([&](const zplat::DialogRequest& r) {
+      asked.push_back(r);
+      return c.Answer;
+    });
+    g[0].Drawers.clear();
+    TFiscRegDriver* d = Open();
+    rt::g.Result = c.Code;
+    Log.Clear();
+    EXPECT_EQ(Close(d), c.Want);
+    EXPECT_EQ(d->LastResultText, std::to_string(c.Want));
+    EXPECT_EQ(g[0].Drawers.size(), c.Want == 0 ? 1u : 0u);  // the drawer only after success
+    if (c.Answer) {
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_EQ(asked[0].Title, "Предупреждение");
+      EXPECT_EQ(asked[0].Buttons, zplat::kButtonYes | zplat::kButtonNo);
+      EXPECT_EQ(asked[0].Text, "Ошибка: 200\r\nИгнорировать ошибку?" + std::string(c.Ini.size() > 6 ? "\r\nБумага?" : ""));
+      EXPECT_TRUE(Log.Has(c.LogLine));
+    } else {
+      EXPECT_TRUE(asked.empty());
+    }
+  }
+}
+
+TEST_F(CloseTest, ReturnGoodsLogsItsArgumentsThenCloses) {
+  TFiscRegDriver* d = Open();
+  Log.Clear();
+  EXPECT_EQ(DoReturnGoods(d, 10.0, 0.5, 0, 0, 1e20, "&ReceiptInstanceGUID=c"), 0);
+  std::vector<std::string> lines = Log.Lines();
+  ASSERT_GE(lines.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7),
+            (std::vector<std::string>{"[ReturnGoods]: CashSum = 10", "[ReturnGoods]: CardSum1 = 0.5",
+                                      "[ReturnGoods]: CardSum2 = 0", "[ReturnGoods]: CardSum3 = 0",
+                                      "[ReturnGoods]: CardSum4 = 1E20",
+                                      "[ReturnGoods]: ParamStr = &ReceiptInstanceGUID=c",
+                                      "[EndFiscalReceipt] :: CALL. ParamStr = &ReceiptInstanceGUID=c"}));
+  EXPECT_EQ(rt::g.Documents.size(), 1u);
+}
+
+TEST_F(CloseTest, PaymentsBlockOfEachSumCombination) {
+  struct Case {
+    double Cash, Card1;
+    const char* Payments;
+  };
+  const Case cases[] = {
+      {1000.0, 0, "<Payment Id=\"1\"  Name=\"Наличными\" TypeIndex=\"1\" Value=\"100000\" />"
+                  "<Payment Id=\"1\"  Name=\"Наличными\" TypeIndex=\"1\" Value=\"-30000\" />"},
+      {0, 500.0, "<Payment Id=\"2\"  Name=\"CardSum1\" TypeIndex=\"2\" Value=\"50000\" />"
+                 "<Payment Id=\"1\"  Name=\"Наличными\" TypeIndex=\"1\" Value=\"20000\" />"},
+      {700.0, 0, "<Payment Id=\"1\"  Name=\"Наличными\" TypeIndex=\"1\" Value=\"70000\" />"},
+      {0, 0, "<Payment Id=\"1\"  Name=\"Наличными\" TypeIndex=\"1\" Value=\"70000\" />"},
+  };
+  TFiscRegDriver* d = InitDriver("fr.ini", 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Payments);
+    ASSERT_EQ(DoBeginFiscalReceipt(d, "&ReceiptInstanceGUID=c"), 0);
+    ASSERT_EQ(DoPrintReceiptItem(d, "Обед", 1.0, 700.0, 1, "", 1, "&ReceiptInstanceGUID=c"), 0);
+    ASSERT_EQ(DoEndFiscalReceipt(d, c.Cash, c.Card1, 0, 0, 0, "&ReceiptInstanceGUID=c"), 0);
+    EXPECT_NE(rt::g.Documents.back().find(std::string("</Items><Payments>") + c.Payments +
+                                          "</Payments></Receipt></FiscalDocument>"),
+              std::string::npos)
+        << rt::g.Documents.back();
+  }
+}
+
+}  // namespace

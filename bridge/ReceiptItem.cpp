@@ -1,0 +1,219 @@
+#include "bridge/ReceiptItem.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "bridge/BridgeLog.h"
+#include "bridge/BridgeText.h"
+#include "bridge/ItemTLV.h"
+#include "bridge/Marking.h"
+#include "bridge/Money.h"
+#include "bridge/Receipts.h"
+#include "bridge/XmlText.h"
+#include "support/QELFiles.h"
+#include "support/QELParamStr.h"
+
+using bridgelog::CaughtMessage;
+using bridgelog::LogError;
+using bridgelog::LogInfo;
+using bridgetext::Trim;
+
+namespace {
+
+constexpr char kTag[] = "[PrintReceiptItem]: ";
+
+void Line(const std::string& Name, const std::string& Value) { LogInfo(kTag + Name + Value); }
+void Line(const std::string& Name, int64_t Value) { Line(Name, std::to_string(Value)); }
+const char* TrueFalse(bool B) { return B ? "True" : "False"; }
+
+// The setting's value for a tax index, 0 outside 0 to 6.
+int32_t RateValueOf(TFiscRegDriver* Driver, int32_t TaxIndex) {
+  const int32_t rates[] = {Driver->RateValue0, Driver->RateValue1, Driver->RateValue2, Driver->RateValue3,
+                           Driver->RateValue4, Driver->RateValue5, Driver->RateValue6};
+  return TaxIndex >= 0 && TaxIndex <= 6 ? rates[TaxIndex] : 0;
+}
+
+std::string TaxesXML(TFiscRegDriver* Driver, int32_t TaxIndex, int32_t RateValue, bool WithTaxValue) {
+  std::string taxValue;
+  if (WithTaxValue && Driver->DefaultTaxValue != -10.0)
+    taxValue = " TaxValue=\"" + ParamFloatToStr(Driver->DefaultTaxValue) + "\" ";
+  return "<Taxes><Tax TaxRateIndex=\"" + std::to_string(TaxIndex) + "\" RateValue = \"" + std::to_string(RateValue) +
+         "\"" + taxValue + "/></Taxes>";
+}
+
+}  // namespace
+
+bool recalcPriceAndDiscountCost(int64_t& IntUnitPrice, int64_t& DiscountValue, int64_t IntRawValue,
+                                int64_t IntQuantity) {
+  bool changed = false;
+  // Each round raises the price by one until the product reaches the line value; the caller guarantees a
+  // positive quantity, so the product grows and the loop ends.
+  for (;;) {
+    int64_t diff = (std::llabs(DiscountValue) + IntRawValue) * 1000 - IntQuantity * IntUnitPrice;
+    if (diff == 0) return changed;
+    changed = true;
+    if (diff > 0) {
+      ++IntUnitPrice;
+      continue;
+    }
+    DiscountValue = DiscountValue + IntRawValue -
+                    RoundQuotient(static_cast<long double>(IntQuantity) * IntUnitPrice, 1000, 1);
+    return true;
+  }
+}
+
+int32_t TranslateVATNumberToTaxIndex(TFiscRegDriver* Driver, int32_t VATNumber) {
+  int32_t index = IniReadInteger(FiscRegIniFileName, "TranslateVATNumberToTaxIndex", std::to_string(VATNumber),
+                                 VATNumber);
+  return index < 0 ? Driver->TaxIndexDef : index;
+}
+
+std::string GetExtraParams(const std::string& Section) {
+  std::vector<std::string> lines;
+  IniReadSectionValues(DLLIniFile, Section, lines);
+  std::string params;
+  for (const std::string& line : lines) {
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    SetParamStr(params, line.substr(0, eq), line.substr(eq + 1));
+  }
+  return params;
+}
+
+int32_t DoPrintReceiptItem(TFiscRegDriver* Driver, const char* Description, double Quantity, double UnitPrice,
+                           int32_t VATNumber, const char* UnitMeasure, int32_t Section, const char* ParamStr) {
+  int32_t result = 0;
+  MarkingErrorCode = 0;
+  if (!Driver || !Driver->Initialized) return 0;
+  std::string description = Description ? Description : "";
+  std::string params = ParamStr ? ParamStr : "";
+  try {
+    std::string guid, instance;
+    GetGuidFromParamstr(params, guid);
+    GetInstanceReceipt(guid, instance);
+    std::string name = Trim(description);
+    if (name.empty()) name = Driver->NullName;
+    if (Quantity == 0.0) Quantity = 1.0;
+
+    LogInfo("[PrintReceiptItem]: ***************Begin****************");
+    Line("Description = ", name);
+    Line("Quantity = ", ParamFloatToStr(Quantity));
+    Line("UnitPrice = ", ParamFloatToStr(UnitPrice));
+    Line("VATNumber = ", VATNumber);
+    Line("UnitMeasure = ", UnitMeasure ? UnitMeasure : "");
+    Line("Section = ", Section);
+    Line("ParamStr = ", params);
+    std::string extra = GetExtraParams("PrintReceiptItem.ExtraParams");
+    Line("ExtraParamStr = ", extra);
+    MergeParams(params, extra, true);
+    Line("FinalParamStr = ", params);
+
+    const int32_t kopecks = Driver->Kopecks;
+    int64_t discountValue = RoundProduct(GetParamFloat(params, "DiscountCost", 0), kopecks);
+    Line("DiscountValue = ", discountValue);
+    int64_t intRawUnitPrice = RoundProduct(kopecks, UnitPrice);
+    if (intRawUnitPrice == 0 && Driver->IgnoreZeroPrice) {
+      LogInfo("[PrintReceiptItem]: Result = 0 (Result=True)");
+      LogInfo("[PrintReceiptItem]: ***************End****************");
+      return 0;
+    }
+    bool addItemDiscount = Driver->AddItemDiscount;
+    Line("AddItemDiscountGlobal = ", TrueFalse(addItemDiscount));
+    int64_t intQuantity = RoundProduct(Quantity, 1000);
+    // The price per unit divides by the quantity and is then raised until it covers the line: neither
+    // ends for a quantity that is not positive.
+    if (intQuantity <= 0)
+      throw Exception("Недопустимое количество товара: " + ParamFloatToStr(Quantity) +
+                      " (должно быть не меньше 0.0005)");
+    int32_t quantityUnitType = intQuantity % 1000 != 0 ? Driver->VolumeQuantityUnitType : 0;
+    bool weighed = quantityUnitType == 41;
+    int64_t intRawValue = RoundProduct(GetParamFloat(params, "Cost", 0), kopecks);
+    if (intRawValue == 0) intRawValue = intQuantity * intRawUnitPrice / 1000;
+    Line("DiscountValue = ", discountValue);
+    if (!addItemDiscount) discountValue = 0;
+
+    int64_t intValue = std::llabs(discountValue) + intRawValue;
+    int64_t intUnitPrice = RoundQuotient(intValue, intQuantity, 1000);
+    Line("Before recalcPriceAndDiscountCost IntValue = ", intValue);
+    Line("Before recalcPriceAndDiscountCost IntUnitPrice = ", intUnitPrice);
+    Line("Before recalcPriceAndDiscountCost DiscountValue = ", discountValue);
+    recalcPriceAndDiscountCost(intUnitPrice, discountValue, intRawValue, intQuantity);
+    intValue = std::llabs(discountValue) + intRawValue;
+    if (discountValue != 0) addItemDiscount = true;
+    Line("AddItemDiscount = ", TrueFalse(addItemDiscount));
+    Line("IntRawUnitPrice = ", intRawUnitPrice);
+    Line("IntQuantity = ", intQuantity);
+    Line("IntRawValue = ", intRawValue);
+    Line("Before Total = ", Driver->Total);
+    Line("After recalcPriceAndDiscountCost IntValue = ", intValue);
+    Line("After recalcPriceAndDiscountCost IntUnitPrice = ", intUnitPrice);
+    Line("After recalcPriceAndDiscountCost DiscountValue = ", discountValue);
+    // The receipt's counters change only once the item is written, so a failed item is not paid for.
+    int64_t total = Driver->Total + intRawValue;
+    Line("After Total = ", total);
+
+    int32_t taxIndex = TranslateVATNumberToTaxIndex(Driver, VATNumber);
+    int32_t rateValue = RateValueOf(Driver, taxIndex);
+    std::string code =
+        XmlEscape(GetParamStr(params, "Code", Driver->CodeAsDescIfCodeIsNull ? name : std::string()));
+    std::string escapedName = XmlEscape(name);
+    std::string operationInfo = GetParamStr(params, "OperationInfo", "");
+    std::string itemKind = GetParamStr(operationInfo, "FFD_ITEMKIND_CODE", "");
+    std::string paymentKind = GetParamStr(operationInfo, "FFD_PAYMENTKIND_CODE", "");
+    std::string markCode = GetParamStr(params, "FFD_TRUEMARK_CODE", "");
+    std::string markData = GetParamStr(params, "trueMarkData", "");
+
+    Line("GetFiscalXML; Instance = ", instance);
+    std::string doc;
+    GetFiscalXML(instance, doc);
+    if (doc.empty()) throw Exception("FiscalXML is none");
+
+    std::string kind = Driver->ProtocolVersion >= 46 && !itemKind.empty() && !paymentKind.empty()
+                           ? " ItemKind=\"" + itemKind + "\" PaymentKind=\"" + paymentKind + "\""
+                           : " ForAdvance=\"" + Driver->AlwaysForAdvance + "\"";
+    std::string section = std::to_string(Section);
+    doc += "<Item Id=\"" + std::to_string(Driver->ItemCount) + "\" Name=\"" + escapedName + "\" Code=\"" + code +
+           "\" Department=\"" + section + "\" DepartmentName=\"" + section + "\" Quantity=\"" +
+           std::to_string(intQuantity) + "\" PricePerOne=\"" + std::to_string(intUnitPrice) + "\" PriceToPay=\"" +
+           std::to_string(intRawUnitPrice) + "\" QuantityUnitType=\"" + std::to_string(quantityUnitType) + "\"" +
+           kind + " Value=\"" + std::to_string(intValue) + "\">";
+    std::string barcode = Trim(XmlEscape(GetParamStr(operationInfo, "BARCODE", "")));
+    if (!barcode.empty()) doc += "<Barcodes><Barcode Value=\"" + barcode + "\" Multiplier=\"1.000\"/></Barcodes>";
+
+    std::string rawTLV = CommittentTLV(params);
+    TMarkingTLV marking = MarkingTLV(Driver, markCode, markData, weighed, doc, description);
+    rawTLV += marking.RawTLV;
+    doc += MarkingDataElement(markData, weighed, marking.NoOnline);
+    doc += "<CustomData></CustomData> <RawTLVAttributes> " + rawTLV + " </RawTLVAttributes> ";
+    doc += TaxesXML(Driver, taxIndex, rateValue, true);
+
+    bool discounted = discountValue != 0 && addItemDiscount;
+    if (discounted) {
+      std::string discountCode = XmlEscape(GetParamStr(params, "DiscountCode", "0"));
+      std::string discountName = !Driver->DiscountText.empty() ? Driver->DiscountText
+                                                                : GetParamStr(params, "DiscountProcent", "00") + "%";
+      doc += "<Discounts> <Discount Id=\"" + std::to_string(Driver->DiscountCount) + "\" Code=\"" + discountCode +
+             "\" Name=\"" + discountName + "\" Value=\"" + std::to_string(discountValue) + "\" ";
+      // The discount's taxes go inside the element, so that the document stays well-formed.
+      doc += Driver->DiscWithTaxes ? ">" + TaxesXML(Driver, taxIndex, rateValue, false) + "</Discount></Discounts>"
+                                   : "/></Discounts>";
+    }
+    doc += "</Item>";
+    Line("SetFiscalXML; Instance = ", instance);
+    result = SetFiscalXML(instance, doc);
+    if (result == 0) {
+      Driver->Total = total;
+      ++Driver->ItemCount;
+      if (discounted) ++Driver->DiscountCount;
+    }
+    LogInfo(std::string("[PrintReceiptItem]: Result = ") + std::to_string(result) +
+            " (Result=" + TrueFalse(result == 0) + ")");
+    LogInfo("[PrintReceiptItem]: ***************End****************");
+  } catch (...) {
+    std::string msg = CaughtMessage();
+    result = MarkingErrorCode != 0 ? MarkingErrorCode : 999;
+    LogError(kTag + msg);
+    Driver->LastResultText = msg;
+  }
+  return result;
+}

@@ -1,0 +1,305 @@
+#include "bridge/ReceiptItem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "bridge/Marking.h"
+#include "bridge/ReceiptTestFixture_test.h"
+
+namespace {
+
+using receipttest::ReceiptTest;
+
+class ItemTest : public ReceiptTest {
+ protected:
+  TFiscRegDriver* Begin(const std::string& MainLines = "") {
+    TFiscRegDriver* d = Driver(MainLines);
+    EXPECT_EQ(DoBeginFiscalReceipt(d, "&ReceiptInstanceGUID=g"), 0);
+    return d;
+  }
+  int32_t Add(TFiscRegDriver* d, double Quantity, double Price, const std::string& Params = "",
+              const char* Name = "Товар", int32_t VAT = 1) {
+    return DoPrintReceiptItem(d, Name, Quantity, Price, VAT, "шт", 3, ("&ReceiptInstanceGUID=g" + Params).c_str());
+  }
+};
+
+struct MoneyCase {
+  double Quantity, Price;
+  const char* Params;
+  int64_t IntQuantity, PricePerOne, PriceToPay;
+  int QuantityUnitType;
+  int64_t Value;
+  const char* Discount;  // the Discount element's Value, "" for none
+  int64_t TotalGrowth;
+};
+
+TEST_F(ItemTest, MoneyRuleTurnsTheHostsFloatsIntoTheItemsIntegers) {
+  const MoneyCase cases[] = {
+      {3.0, 1.0, "", 3000, 100, 100, 0, 300, "", 300},
+      {3.0, 0.33, "&Cost=1.00", 3000, 34, 33, 0, 102, "-2", 100},
+      {1.5, 0.67, "&Cost=1.00", 1500, 67, 67, 41, 100, "", 100},  // 100.5 rounds to 100
+      {0.333, 1.0, "", 333, 100, 100, 41, 33, "", 33},
+      {2.0, 10.0, "&DiscountCost=-1.0", 2000, 1050, 1000, 0, 2100, "-100", 2000},
+      {3.0, 0.34, "&Cost=1.01&DiscountCost=-0.50", 3000, 51, 34, 0, 203, "-102", 101},
+      {1.0, 0.125, "", 1000, 12, 12, 0, 12, "", 12},
+      {1.0, 0.375, "", 1000, 38, 38, 0, 38, "", 38},
+      {1.0, 0.005, "", 1000, 1, 1, 0, 1, "", 1},
+      {0.0005, 1.0, "", 1, 0, 100, 41, 0, "", 0},
+      {0.0, 2.0, "", 1000, 200, 200, 0, 200, "", 200},  // no quantity counts as one
+  };
+  TFiscRegDriver* d = Begin();
+  for (const MoneyCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Quantity << " x " << c.Price << c.Params);
+    int64_t before = d->Total;
+    ASSERT_EQ(Add(d, c.Quantity, c.Price, c.Params), 0);
+    pugi::xml_node item = LastItem("g");
+    EXPECT_EQ(item.attribute("Quantity").as_llong(), c.IntQuantity);
+    EXPECT_EQ(item.attribute("PricePerOne").as_llong(), c.PricePerOne);
+    EXPECT_EQ(item.attribute("PriceToPay").as_llong(), c.PriceToPay);
+    EXPECT_EQ(item.attribute("QuantityUnitType").as_int(), c.QuantityUnitType);
+    EXPECT_EQ(item.attribute("Value").as_llong(), c.Value);
+    EXPECT_STREQ(item.child("Discounts").child("Discount").attribute("Value").value(), c.Discount);
+    EXPECT_EQ(d->Total - before, c.TotalGrowth);
+  }
+  EXPECT_EQ(d->ItemCount, 11);
+  EXPECT_EQ(d->DiscountCount, 3);
+  EXPECT_TRUE(Log.Has("[PrintReceiptItem]: Quantity = 1"));  // the last item came without a quantity
+}
+
+TEST_F(ItemTest, WholeItemTextAndItsLogLines) {
+  TFiscRegDriver* d = Begin();
+  std::string head = File("g");
+  Log.Clear();
+  ASSERT_EQ(Add(d, 3.0, 0.33, "&Cost=1.00&Code=A<1>", " Сок "), 0);
+  EXPECT_EQ(File("g"), head +
+                           "<Item Id=\"0\" Name=\"Сок\" Code=\"A&lt;1&gt;\" Department=\"3\" DepartmentName=\"3\" "
+                           "Quantity=\"3000\" PricePerOne=\"34\" PriceToPay=\"33\" QuantityUnitType=\"0\" "
+                           "ForAdvance=\"0\" Value=\"102\"><CustomData></CustomData> <RawTLVAttributes>  "
+                           "</RawTLVAttributes> <Taxes><Tax TaxRateIndex=\"1\" RateValue = \"1800\"/></Taxes>"
+                           "<Discounts> <Discount Id=\"0\" Code=\"0\" Name=\"Скидка:\" Value=\"-2\" /></Discounts>"
+                           "</Item>");
+  for (const char* line :
+       {"[PrintReceiptItem]: ***************Begin****************", "[PrintReceiptItem]: Description = Сок",
+        "[PrintReceiptItem]: Quantity = 3", "[PrintReceiptItem]: UnitPrice = 0.33", "[PrintReceiptItem]: VATNumber = 1",
+        "[PrintReceiptItem]: UnitMeasure = шт", "[PrintReceiptItem]: Section = 3",
+        "[PrintReceiptItem]: Before recalcPriceAndDiscountCost IntUnitPrice = 33",
+        "[PrintReceiptItem]: After recalcPriceAndDiscountCost IntUnitPrice = 34",
+        "[PrintReceiptItem]: After recalcPriceAndDiscountCost DiscountValue = -2", "[PrintReceiptItem]: AddItemDiscount = True",
+        "[PrintReceiptItem]: Before Total = 0", "[PrintReceiptItem]: After Total = 100",
+        "[PrintReceiptItem]: Result = 0 (Result=True)", "[PrintReceiptItem]: ***************End****************"})
+    EXPECT_TRUE(Log.Has(line)) << line;
+}
+
+// Quantities that round to zero or below would divide by zero and raise the price without end.
+TEST_F(ItemTest, QuantityThatIsNotPositiveFailsBeforeAnythingIsWritten) {
+  TFiscRegDriver* d = Begin();
+  ASSERT_EQ(Add(d, 1.0, 1.0), 0);
+  std::string doc = File("g");
+  for (double q : {-1.0, 0.0001, -0.0004}) {
+    SCOPED_TRACE(q);
+    EXPECT_EQ(Add(d, q, 1.0), 999);
+    EXPECT_EQ(File("g"), doc);
+    EXPECT_EQ(d->LastResultText.rfind("Недопустимое количество товара: ", 0), 0u) << d->LastResultText;
+  }
+  EXPECT_EQ(d->Total, 100);
+  EXPECT_EQ(d->ItemCount, 1);
+}
+
+// An item that fails at any step leaves the receipt's counters as they were, so the closing never pays
+// for a line the register does not see.
+TEST_F(ItemTest, FailedItemsLeaveTheCountersAsTheyWere) {
+  TFiscRegDriver* d = Begin();
+  ASSERT_EQ(Add(d, 1.0, 1.0, "&DiscountCost=-0.5"), 0);
+  std::string doc = File("g");
+
+  EXPECT_EQ(DoPrintReceiptItem(d, "x", 1, 1, 1, "", 1, "&ReceiptInstanceGUID=other"), 999);
+  EXPECT_EQ(d->LastResultText, "FiscalXML is none");
+  EXPECT_TRUE(Log.Has("[PrintReceiptItem]: FiscalXML is none"));
+
+  EXPECT_EQ(Add(d, 1.0, 1.0, "&COMMITTENT_DATA=USE_COMMITTENT/E1/AINN/E "), 999);
+  EXPECT_EQ(d->LastResultText, "Для коммитента не заполнено поле ИНН");
+  EXPECT_TRUE(NonFiscalErrorPending);
+  EXPECT_EQ(NonFiscalErrorText, "Для коммитента не заполнено поле ИНН");
+
+  EXPECT_EQ(Add(d, 1.0, 1.0, "&FFD_TRUEMARK_CODE=0460701234567XABC"), 999);
+  EXPECT_TRUE(Log.Text().find("> Error: ") != std::string::npos);
+
+  Recording.FailWrites = true;
+  Log.Clear();
+  EXPECT_EQ(Add(d, 1.0, 1.0, "&DiscountCost=-0.5"), 999);
+  Recording.FailWrites = false;
+  EXPECT_TRUE(Log.Has("[PrintReceiptItem]: Result = 999 (Result=False)"));
+
+  EXPECT_EQ(File("g"), doc);
+  EXPECT_EQ(d->Total, 100);
+  EXPECT_EQ(d->ItemCount, 1);
+  EXPECT_EQ(d->DiscountCount, 1);
+  ASSERT_EQ(Add(d, 1.0, 2.0), 0);
+  EXPECT_EQ(LastItem("g").attribute("Id").as_int(), 1);
+}
+
+TEST_F(ItemTest, ZeroPriceAndUninitialisedDriverChangeNothing) {
+  TFiscRegDriver* d = Begin();
+  std::string doc = File("g");
+  EXPECT_EQ(Add(d, 1.0, 0.0), 0);
+  EXPECT_EQ(Add(d, 1.0, 0.004), 0);  // rounds to a zero price too
+  EXPECT_EQ(File("g"), doc);
+  EXPECT_EQ(d->ItemCount, 0);
+  d->Initialized = false;
+  Log.Clear();
+  EXPECT_EQ(Add(d, 1.0, 1.0), 0);
+  EXPECT_EQ(Log.Text(), "");
+  EXPECT_EQ(DoPrintReceiptItem(nullptr, "x", 1, 1, 1, "", 1, ""), 0);
+  d->Initialized = true;
+  d->IgnoreZeroPrice = false;
+  ASSERT_EQ(Add(d, 1.0, 0.0), 0);
+  EXPECT_EQ(LastItem("g").attribute("Value").as_int(), 0);
+}
+
+TEST_F(ItemTest, KindBarcodeCodeAndTaxSettings) {
+  TFiscRegDriver* d = Begin("CodeAsDescIfCodeIsNull=1\r\nDefaultTaxValue=12.5\r\nRateValue2=1000\r\n"
+                            "[TranslateVATNumberToTaxIndex]\r\n7=2\r\n8=-1\r\n");
+  const std::string kinds = "&OperationInfo=FFD_ITEMKIND_CODE/E1/AFFD_PAYMENTKIND_CODE/E4/ABARCODE/E 46//A";
+  ASSERT_EQ(Add(d, 1.0, 1.0, kinds, "Хлеб", 7), 0);
+  pugi::xml_node item = LastItem("g");
+  EXPECT_STREQ(item.attribute("ItemKind").value(), "1");
+  EXPECT_STREQ(item.attribute("PaymentKind").value(), "4");
+  EXPECT_FALSE(item.attribute("ForAdvance"));
+  EXPECT_EQ(std::string(item.attribute("Code").value()), item.attribute("Name").value());
+  EXPECT_NE(File("g").find("<Barcodes><Barcode Value=\"46&amp;\" Multiplier=\"1.000\"/></Barcodes>"), std::string::npos);
+  EXPECT_NE(File("g").find("<Taxes><Tax TaxRateIndex=\"2\" RateValue = \"1000\" TaxValue=\"12.5\" /></Taxes>"),
+            std::string::npos);
+  ASSERT_EQ(Add(d, 1.0, 1.0, "&OperationInfo=FFD_ITEMKIND_CODE/E1", "Хлеб", 8), 0);
+  item = LastItem("g");
+  EXPECT_STREQ(item.attribute("ForAdvance").value(), "0");  // one kind alone is not enough
+  EXPECT_EQ(item.child("Taxes").child("Tax").attribute("TaxRateIndex").as_int(), 1);  // negative: TaxIndexDef
+  ASSERT_EQ(Add(d, 1.0, 1.0, "", "Хлеб", 9), 0);
+  EXPECT_EQ(LastItem("g").child("Taxes").child("Tax").attribute("RateValue").as_int(), 0);  // outside 0 to 6
+}
+
+TEST_F(ItemTest, MarkingTLVFormsAndTheCommittentBlock) {
+  TFiscRegDriver* d = Begin();
+  ASSERT_EQ(Add(d, 1.0, 1.0, "&FFD_TRUEMARK_CODE=04607012345678ABC&trueMarkData=0104607012345678"), 0);
+  std::string doc = File("g");
+  EXPECT_NE(doc.find("> <MarkingData   Value=\"MDEwNDYwNzAxMjM0NTY3OA==\"  NoOnline=\"0\"/><CustomData></CustomData> "
+                     "<RawTLVAttributes> <TLVBIN Id=\"1162\" Value=\"444D0430A755974E000000414243\"/> "
+                     "</RawTLVAttributes> "),
+            std::string::npos)
+      << doc;
+  // A weighed item with a bare GTIN as its marking data.
+  ASSERT_EQ(Add(d, 0.5, 1.0, "&trueMarkData=04607012345678"), 0);
+  doc = File("g");
+  EXPECT_NE(doc.find(" <MarkingData  EstimatedStatus=\"2\"   Value=\"MDQ2MDcwMTIzNDU2Nzg=\"  NoOnline=\"1\"/>"
+                     "<CustomData></CustomData> <RawTLVAttributes> <TLVBIN Id=\"1162\" Value=\"490E0430A755974E\"/>"
+                     "<TLVSTR Id=\"1191\" Value=\"mode=horeca\"/><STLV Id=\"1260\"><TLVSTR Id=\"1262\" Value=\"030\"/>"
+                     "<TLVSTR Id=\"1263\" Value=\"26.03.2022\"/><TLVSTR Id=\"1264\" Value=\"477\"/><TLVSTR Id=\"1265\" "
+                     "Value=\"mode=horeca\"/></STLV> </RawTLVAttributes> "),
+            std::string::npos)
+      << doc;
+  ASSERT_EQ(Add(d, 1.0, 1.0,
+                "&COMMITTENT_DATA=USE_COMMITTENT/E1/AINN/E 7701234567 /APHONE2/E+7900/APHONES/Ex/Afullname/EA<B"),
+            0);
+  EXPECT_NE(File("g").find("<RawTLVAttributes>    <TLVSTR Id=\"1226\" Value=\"7701234567  \"/>   <STLV Id=\"1224\"> "
+                           "\t\t<TLVSTR Id=\"1171\" Value=\"+7900\"/> \t\t<TLVSTR Id=\"1225\" Value=\"A&lt;B\"/> "
+                           "\t</STLV> </RawTLVAttributes> "),
+            std::string::npos);
+}
+
+// The discount's taxes sit inside the Discount element, so the document stays well-formed.
+TEST_F(ItemTest, DiscountWithTaxesKeepsTheItemWellFormed) {
+  TFiscRegDriver* d = Begin("DiscWithTaxes=1\r\n");
+  ASSERT_EQ(Add(d, 2.0, 10.0, "&DiscountCost=-1.0&DiscountCode=7"), 0);
+  pugi::xml_node item = LastItem("g");
+  ASSERT_TRUE(item);
+  pugi::xml_node discount = item.child("Discounts").child("Discount");
+  EXPECT_EQ(discount.attribute("Value").as_int(), -100);
+  EXPECT_STREQ(discount.attribute("Code").value(), "7");
+  EXPECT_EQ(discount.child("Taxes").child("Tax").attribute("TaxRateIndex").as_int(), 1);
+  EXPECT_NE(File("g").find("Value=\"-100\" ><Taxes><Tax TaxRateIndex=\"1\" RateValue = \"1800\"/></Taxes></Discount>"
+                           "</Discounts></Item>"),
+            std::string::npos);
+}
+
+TEST_F(ItemTest, ExtraParamsReplaceTheHostsKeys) {
+  Write("zolvane.ini", "[Dravel]\r\nDravelWithOutDB=1\r\n[PrintReceiptItem.ExtraParams]\r\nCode=FromIni\r\n"
+                      "DiscountProcent=15\r\n");
+  TFiscRegDriver* d = Begin("DiscountText=\r\nAddItemDiscount=1\r\n");
+  d->DiscountText.clear();
+  ASSERT_EQ(Add(d, 2.0, 10.0, "&Code=FromHost&DiscountCost=-1.0"), 0);
+  pugi::xml_node item = LastItem("g");
+  EXPECT_STREQ(item.attribute("Code").value(), "FromIni");
+  EXPECT_STREQ(item.child("Discounts").child("Discount").attribute("Name").value(), "15%");
+  EXPECT_TRUE(Log.Has("[PrintReceiptItem]: ExtraParamStr = &Code=FromIni&DiscountProcent=15"));
+}
+
+TEST_F(ItemTest, DiscountDroppedWhenItemDiscountsAreOff) {
+  TFiscRegDriver* d = Begin("AddItemDiscount=0\r\n");
+  ASSERT_EQ(Add(d, 2.0, 10.0, "&DiscountCost=-1.0"), 0);
+  pugi::xml_node item = LastItem("g");
+  EXPECT_EQ(item.attribute("Value").as_int(), 2000);
+  EXPECT_FALSE(item.child("Discounts"));
+  ASSERT_EQ(Add(d, 3.0, 0.33, "&Cost=1.00&DiscountCost=-1.0"), 0);  // the rounding correction still shows
+  EXPECT_EQ(LastItem("g").child("Discounts").child("Discount").attribute("Value").as_int(), -2);
+}
+
+// A marking-check library that refuses every code with its own code 5.
+int32_t ZFK_STDCALL RefuseEveryCode(int32_t, const char*, const char** Answer) {
+  static const char kAnswer[] = "<CheckCodesResponse ErrorCode=\"5\" ErrorMsg=\"Код выбыл из оборота\"/>";
+  *Answer = kAnswer;
+  return 0;
+}
+
+class RefusingMarkingEnv : public zplat::EnvWrapper {
+ public:
+  using EnvWrapper::EnvWrapper;
+  void* LoadModule(const std::string& Name) override {
+    return Name.find(kTrueMarkLibraryName) != std::string::npos ? &handle_ : EnvWrapper::LoadModule(Name);
+  }
+  void* FindSymbol(void* Lib, const std::string& Name) override {
+    if (Lib == &handle_) return Name == "CheckAccessModeXMLCall" ? reinterpret_cast<void*>(&RefuseEveryCode) : nullptr;
+    return EnvWrapper::FindSymbol(Lib, Name);
+  }
+  void UnloadModule(void* Lib) override {
+    if (Lib != &handle_) EnvWrapper::UnloadModule(Lib);
+  }
+
+ private:
+  char handle_ = 0;
+};
+
+TEST_F(ItemTest, RefusedMarkingCodeAnswersTheLibrarysCodeAndKeepsTheReceipt) {
+  RefusingMarkingEnv marking(&Recording);
+  zplat::SetEnv(&marking);
+  TFiscRegDriver* d = Begin();
+  ASSERT_EQ(Add(d, 1.0, 1.0), 0);
+  std::string doc = File("g");
+  EXPECT_EQ(Add(d, 1.0, 1.0, "&FFD_TRUEMARK_CODE=04607012345678ABC&trueMarkData=0104607012345678"), 5);
+  EXPECT_EQ(MarkingErrorCode, 5);
+  EXPECT_EQ(d->LastResultText, "Код выбыл из оборота");
+  EXPECT_EQ(File("g"), doc);
+  EXPECT_EQ(d->ItemCount, 1);
+  EXPECT_EQ(d->Total, 100);
+  EXPECT_EQ(GetLastErrorText(d), "Не фискальная ошибка (Zolvane.dll): \r\nКод выбыл из оборота");
+  // A return is not checked at all.
+  ASSERT_EQ(DoBeginFiscalReceipt(d, "&ReceiptInstanceGUID=g&typecheck=-1"), 0);
+  EXPECT_EQ(Add(d, 1.0, 1.0, "&FFD_TRUEMARK_CODE=04607012345678ABC&trueMarkData=0104607012345678"), 0);
+  EXPECT_EQ(MarkingErrorCode, 0);
+  DoDone();
+  zplat::SetEnv(&Recording);
+}
+
+TEST(ItemRecalcTest, PriceEndsAsTheSmallestThatCoversTheLine) {
+  int64_t price = 33, discount = 0;
+  EXPECT_TRUE(recalcPriceAndDiscountCost(price, discount, 100, 3000));
+  EXPECT_EQ(price, 34);
+  EXPECT_EQ(discount, -2);
+  price = 1050, discount = -100;
+  EXPECT_FALSE(recalcPriceAndDiscountCost(price, discount, 2000, 2000));
+  price = 10, discount = 0;  // starting low only costs more rounds
+  EXPECT_TRUE(recalcPriceAndDiscountCost(price, discount, 100, 3000));
+  EXPECT_EQ(price, 34);
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+// Receipts through the built library against the simulated register: the documents are compared byte for
+// byte as the register received them (decoded from UTF-8), with the time of day replaced by «Now» after
+// its form is checked.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "bridge/uKolfa_types.h"
+#include "standins/simfr/TestFolder.h"
+
+namespace {
+
+using simfr::JournalEntry;
+using simfr::Module;
+using simfr::TestFolder;
+
+
+#if defined(_WIN32)
+const char kLibraryName[] = "Zolvane.dll";
+#else
+const char kLibraryName[] = "zolvane.so";
+#endif
+
+struct ReceiptApi {
+  bool(ZFK_STDCALL* Init)();
+  void(ZFK_STDCALL* Done)();
+  int32_t(ZFK_STDCALL* BeginFiscalReceipt)(const char*);
+  int32_t(ZFK_STDCALL* PrintReceiptItem)(const char*, double, double, int32_t, const char*, int32_t, const char*);
+  int32_t(ZFK_STDCALL* EndFiscalReceipt)(double, double, double, double, double, const char*);
+  int32_t(ZFK_STDCALL* ReturnGoods)(double, double, double, double, double, const char*);
+  int32_t(ZFK_STDCALL* ResetReceipt)(const char*);
+  int32_t(ZFK_STDCALL* GetLastErrorMessageEx)(char*);
+};
+
+// The head of a sale with the driver defaults and no other keys.
+std::string Head(const std::string& DocType, const std::string& Guid, const std::string& Number,
+                 const std::string& Between = "") {
+  return "<FiscalDocument DocType=\"" + DocType +
+         "\" Options=\"\"><Header><Restaurant Code=\"0\" Name=\"Abonement\"/><Operator Id=\"0\" Code=\"0\" "
+         "Name=\"Abonement\" TaxPayerIdNum=\"\"/><Station Id=\"0\" Code=\"0\" Name=\"Abonement\"/><Unfiscal>"
+         "<TextBlock><![CDATA[Abonement]]></TextBlock></Unfiscal><CustomProperties></CustomProperties></Header>" +
+         Between + "<Receipt DocNumber=\"" + Number + "\" Guid=\"" + Guid + "\" LastBill=\"1\" Time=\"«Now»\">";
+}
+
+std::string ItemXml(int Id, const std::string& Name, const std::string& Numbers, const std::string& Rest = "") {
+  return "<Item Id=\"" + std::to_string(Id) + "\" Name=\"" + Name + "\" Code=\"\" Department=\"1\" DepartmentName=\"1\" " +
+         Numbers + "><CustomData></CustomData> <RawTLVAttributes>  </RawTLVAttributes> <Taxes><Tax TaxRateIndex=\"1\" "
+         "RateValue = \"1800\"/></Taxes>" + Rest + "</Item>";
+}
+
+std::string Cash(int64_t Value) {
+  return "<Payment Id=\"1\"  Name=\"Наличными\" TypeIndex=\"1\" Value=\"" + std::to_string(Value) + "\" />";
+}
+
+class ReceiptsE2E : public ::testing::Test {
+ protected:
+  ReceiptsE2E() : folder_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+  ~ReceiptsE2E() override { library_.reset(); }
+
+  void Load(const std::string& Scenario, const std::string& MainLines = "", const std::string& Zolvane = "") {
+    folder_.Install(ZV_SIMFR_PATH, std::string("fr") + simfr::kLibSuffix);
+    folder_.Write("fr.scenario", Scenario);
+    folder_.Write("fr.ini", "[Main]\r\nDriverName=fr" + std::string(simfr::kLibSuffix) +
+                                "\r\nParamXMLFile=paramxml.xml\r\nFRSleep=0\r\n" + MainLines +
+                                "[userInterface]\r\nshowMessage=0\r\n");
+    folder_.Write("zolvane.ini", "[Merge]\r\nfr=fr.ini\r\n[Dravel]\r\nDravelWithOutDB=1\r\n" + Zolvane);
+    folder_.Write("paramxml.xml", "<xmlConfig></xmlConfig>");
+    folder_.Install(ZV_ZOLVANE_PATH, kLibraryName);
+    library_ = std::make_unique<Module>(folder_.File(kLibraryName));
+    ASSERT_TRUE(library_->Loaded());
+    api_.Init = library_->Get<decltype(api_.Init)>("Init");
+    api_.Done = library_->Get<decltype(api_.Done)>("Done");
+    api_.BeginFiscalReceipt = library_->Get<decltype(api_.BeginFiscalReceipt)>("BeginFiscalReceipt");
+    api_.PrintReceiptItem = library_->Get<decltype(api_.PrintReceiptItem)>("PrintReceiptItem");
+    api_.EndFiscalReceipt = library_->Get<decltype(api_.EndFiscalReceipt)>("EndFiscalReceipt");
+    api_.ReturnGoods = library_->Get<decltype(api_.ReturnGoods)>("ReturnGoods");
+    api_.ResetReceipt = library_->Get<decltype(api_.ResetReceipt)>("ResetReceipt");
+    api_.GetLastErrorMessageEx = library_->Get<decltype(api_.GetLastErrorMessageEx)>("GetLastErrorMessageEx");
+    for (void* p : {reinterpret_cast<void*>(api_.Init), reinterpret_cast<void*>(api_.BeginFiscalReceipt),
+                    reinterpret_cast<void*>(api_.PrintReceiptItem), reinterpret_cast<void*>(api_.EndFiscalReceipt),
+                    reinterpret_cast<void*>(api_.ReturnGoods), reinterpret_cast<void*>(api_.ResetReceipt)})
+      ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(api_.Init());
+  }
+
+  // The documents the register received, each with its time of day checked and replaced.
+  std::vector<std::string> Documents() {
+    static const std::regex time("Time=\"\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}\"");
+    std::vector<std::string> out;
+    for (const JournalEntry& e : folder_.Journal("fr"))
+      if (e.Call == "ZFKFiscalDocument") {
+        EXPECT_EQ(e.Field("FieldsFilled"), "32");
+        EXPECT_EQ(e.Field("XMLBuffer"), "none");
+        out.push_back(std::regex_replace(e.Text("Document"), time, "Time=\"«Now»\""));
+      }
+    return out;
+  }
+  std::vector<std::string> InstanceFiles() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.File("tmp"), ec))
+      names.push_back(entry.path().filename().string());
+    return names;
+  }
+  int32_t Item(const char* Name, double Quantity, double Price, const std::string& Params) {
+    return api_.PrintReceiptItem(Name, Quantity, Price, 1, "шт", 1, Params.c_str());
+  }
+
+  TestFolder folder_;
+  std::unique_ptr<Module> library_;
+  ReceiptApi api_{};
+};
+
+TEST_F(ReceiptsE2E, SaleCarriesTheMoneyRuleToTheRegister) {
+  Load("Status.LastReceiptNum=41\n");
+  const std::string g = "&ReceiptInstanceGUID=sale-1";
+  ASSERT_EQ(api_.BeginFiscalReceipt(g.c_str()), 0);
+  EXPECT_EQ(Item("Хлеб", 3.0, 1.0, g), 0);
+  EXPECT_EQ(Item("Сок", 3.0, 0.33, g + "&Cost=1.00"), 0);
+  EXPECT_EQ(Item("Сыр", 1.5, 0.67, g + "&Cost=1.00"), 0);
+  EXPECT_EQ(Item("Чай", 0.333, 1.0, g), 0);
+  EXPECT_EQ(Item("Суп", 2.0, 10.0, g + "&DiscountCost=-1.0"), 0);
+  EXPECT_EQ(Item("Вода", 1.0, 0.0, g), 0);  // a zero price is left out
+  EXPECT_EQ(api_.EndFiscalReceipt(30.0, 0, 0, 0, 0, g.c_str()), 0);
+
+  const std::string want =
+      Head("Receipt", "sale-1", "42") + "<Items>" +
+      ItemXml(0, "Хлеб", "Quantity=\"3000\" PricePerOne=\"100\" PriceToPay=\"100\" QuantityUnitType=\"0\" ForAdvance=\"0\" Value=\"300\"") +
+      ItemXml(1, "Сок", "Quantity=\"3000\" PricePerOne=\"34\" PriceToPay=\"33\" QuantityUnitType=\"0\" ForAdvance=\"0\" Value=\"102\"",
+             "<Discounts> <Discount Id=\"0\" Code=\"0\" Name=\"Скидка:\" Value=\"-2\" /></Discounts>") +
+      ItemXml(2, "Сыр", "Quantity=\"1500\" PricePerOne=\"67\" PriceToPay=\"67\" QuantityUnitType=\"41\" ForAdvance=\"0\" Value=\"100\"") +
+      ItemXml(3, "Чай", "Quantity=\"333\" PricePerOne=\"100\" PriceToPay=\"100\" QuantityUnitType=\"41\" ForAdvance=\"0\" Value=\"33\"") +
+      ItemXml(4, "Суп", "Quantity=\"2000\" PricePerOne=\"1050\" PriceToPay=\"1000\" QuantityUnitType=\"0\" ForAdvance=\"0\" Value=\"2100\"",
+             "<Discounts> <Discount Id=\"1\" Code=\"0\" Name=\"Скидка:\" Value=\"-100\" /></Discounts>") +
+      "</Items><Payments>" + Cash(3000) + Cash(-467) + "</Payments></Receipt></FiscalDocument>";
+  EXPECT_EQ(Documents(), std::vector<std::string>{want});
+  EXPECT_TRUE(InstanceFiles().empty());
+}
+
+TEST_F(ReceiptsE2E, SplitCardAndCashPaymentsWithChange) {
+  Load("");
+  const std::string g = "&ReceiptInstanceGUID=split";
+  ASSERT_EQ(api_.BeginFiscalReceipt(g.c_str()), 0);
+  ASSERT_EQ(Item("Обед", 1.0, 700.0, g), 0);
+  // 700.00 due: 300 by the first card, 150 by the fourth, 300 in cash, 50 back.
+  EXPECT_EQ(api_.EndFiscalReceipt(300.0, 300.0, 0, 0, 150.0, g.c_str()), 0);
+  std::vector<std::string> docs = Documents();
+  ASSERT_EQ(docs.size(), 1u);
+  EXPECT_NE(docs[0].find("</Items><Payments><Payment Id=\"2\"  Name=\"CardSum1\" TypeIndex=\"2\" Value=\"30000\" />"
+                         "<Payment Id=\"5\"  Name=\"CardSum4\" TypeIndex=\"5\" Value=\"15000\" />" +
+                         Cash(30000) + Cash(-5000) + "</Payments></Receipt></FiscalDocument>"),
+            std::string::npos)
+      << docs[0];
+  EXPECT_NE(docs[0].find("<Receipt DocNumber=\"1\""), std::string::npos);
+}
+
+TEST_F(ReceiptsE2E, ReturnReceiptIsClosedLikeASale) {
+  Load("");
+  const std::string g = "&ReceiptInstanceGUID=ret&typecheck=-1";
+  ASSERT_EQ(api_.BeginFiscalReceipt(g.c_str()), 0);
+  ASSERT_EQ(Item("Хлеб", 1.0, 1.0, g), 0);
+  EXPECT_EQ(api_.ReturnGoods(1.0, 0, 0, 0, 0, g.c_str()), 0);
+  const std::string link =
+      "<LinkReceipt Number=\"\" FiscalDocNum=\"\"  Guid=\"ret\" >  <CustomProperties> \t\t\t<CustomProp> \t\t\t"
+      "<Name>OrderGlobalFiscalID</Name> \t\t\t<Data></Data> \t\t\t</CustomProp> \t\t</CustomProperties> </LinkReceipt>";
+  const std::string want =
+      Head("ReturnReceipt", "ret", "1", link) + "<Items>" +
+      ItemXml(0, "Хлеб", "Quantity=\"1000\" PricePerOne=\"100\" PriceToPay=\"100\" QuantityUnitType=\"0\" ForAdvance=\"0\" Value=\"100\"") +
+      "</Items><Payments>" + Cash(100) + "</Payments></Receipt></FiscalDocument>";
+  EXPECT_EQ(Documents(), std::vector<std::string>{want});
+}
+
+TEST_F(ReceiptsE2E, DeletionCarriesItsLinkTwice) {
+  Load("InitXML.Answer=<Answer>DeleteReceipt</Answer>\n");
+  const std::string g = "&ReceiptInstanceGUID=del&typecheck=-1&CASHIERNAME=A/AB";
+  ASSERT_EQ(api_.BeginFiscalReceipt(g.c_str()), 0);
+  ASSERT_EQ(Item("Хлеб", 1.0, 1.0, g), 0);
+  EXPECT_EQ(api_.EndFiscalReceipt(1.0, 0, 0, 0, 0, g.c_str()), 0);
+  const std::string tail = " >  <CustomProperties> \t\t\t<CustomProp> \t\t\t<Name>OrderGlobalFiscalID</Name> \t\t\t"
+                           "<Data></Data> \t\t\t</CustomProp> \t\t</CustomProperties> </LinkReceipt>";
+  std::string head = Head("Deletion", "del", "1",
+                          "<LinkReceipt Number=\"\" FiscalDocNum=\"\"  Guid=\"del\"" + tail);
+  head.replace(head.find("Name=\"Abonement\" TaxPayerIdNum"), 16, "Name=\"A&amp;B\"");
+  const std::string want =
+      head + "<Items>" +
+      ItemXml(0, "Хлеб", "Quantity=\"1000\" PricePerOne=\"100\" PriceToPay=\"100\" QuantityUnitType=\"0\" ForAdvance=\"0\" Value=\"100\"") +
+      "</Items><Deletion Time=\"«Now»\"><LinkReceipt Number=\"\" FiscalDocNum=\"\" Guid=\"del\"" + tail +
+      "<Operator Code=\"0\" Name=\"A&amp;B\"/></Deletion><Payments>" + Cash(100) +
+      "</Payments></Receipt></FiscalDocument>";
+  EXPECT_EQ(Documents(), std::vector<std::string>{want});
+}
+
+TEST_F(ReceiptsE2E, CashDepositAndWithdrawalGoOutWithoutItems) {
+  Load("");
+  const std::string in = "&ReceiptInstanceGUID=in&CMD= cashinput ";
+  const std::string out = "&ReceiptInstanceGUID=out&CMD=CASHOUTPUT";
+  ASSERT_EQ(api_.BeginFiscalReceipt(in.c_str()), 0);
+  EXPECT_EQ(api_.EndFiscalReceipt(150.0, 0, 0, 0, 0, in.c_str()), 0);
+  ASSERT_EQ(api_.BeginFiscalReceipt(out.c_str()), 0);
+  EXPECT_EQ(api_.EndFiscalReceipt(-150.0, 0, 0, 0, 0, out.c_str()), 0);
+  EXPECT_EQ(Documents(), (std::vector<std::string>{
+                             Head("CashInOut", "in", "1") +
+                                 "</Receipt><Payment Name=\"Рубли\" TypeIndex=\"0\" Value=\"15000\"/></FiscalDocument>",
+                             Head("CashInOut", "out", "1") +
+                                 "</Receipt><Payment Name=\"Рубли\" TypeIndex=\"0\" Value=\"-15000\"/></FiscalDocument>"}));
+}
+
+TEST_F(ReceiptsE2E, ShiftOfReceiptsLeavesTheInstanceFolderEmpty) {
+  Load("");
+  for (int r = 0; r < 20; ++r) {
+    SCOPED_TRACE(r);
+    std::string g = "&ReceiptInstanceGUID={R-" + std::to_string(r) + "}";
+    ASSERT_EQ(api_.BeginFiscalReceipt(g.c_str()), 0);
+    for (int i = 0; i <= r % 4; ++i) ASSERT_EQ(Item("Блюдо", 1.0, 10.0 + i, g), 0);
+    if (r % 5 == 4) {
+      EXPECT_EQ(api_.ResetReceipt(g.c_str()), 0);
+      EXPECT_EQ(api_.EndFiscalReceipt(0, 0, 0, 0, 0, g.c_str()), 999);  // nothing left to close
+    } else {
+      EXPECT_EQ(api_.EndFiscalReceipt(100.0, 0, 0, 0, 0, g.c_str()), 0);
+    }
+  }
+  EXPECT_EQ(Documents().size(), 16u);
+  EXPECT_TRUE(InstanceFiles().empty());
+  api_.Done();
+}
+
+}  // namespace
