@@ -26,12 +26,6 @@ inline std::string LowerCase(std::string s) {
   return s;
 }
 
-inline std::string UpperCase(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 inline bool SameText(const std::string& a, const std::string& b) { return LowerCase(a) == LowerCase(b); }
 
 // Every occurrence, left to right; the inserted text is not searched again.

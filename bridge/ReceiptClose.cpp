@@ -12,6 +12,7 @@
 #include "bridge/XmlText.h"
 #include "platform/Dialogs.h"
 #include "platform/Env.h"
+#include "support/QELCase.h"
 #include "support/QELFiles.h"
 #include "support/QELParamStr.h"
 
@@ -111,7 +112,7 @@ int32_t DoEndFiscalReceipt(TFiscRegDriver* Driver, double CashSum, double CardSu
     Line("IntTotalCashSum = " + std::to_string(totalCash));
     Line("IntChangeCashSum = " + std::to_string(change));
 
-    std::string cmd = bridgetext::UpperCase(Trim(GetParamStr(params, "CMD", "")));
+    std::string cmd = UpperCase(Trim(GetParamStr(params, "CMD", "")));
     bool send = true;
     if (cmd == "CASHOUTPUT" || cmd == "CASHINPUT") {
       doc += "</Receipt><Payment Name=\"" + Driver->PaymentName + "\" TypeIndex=\"" + Driver->PaymentTypeIndex +
