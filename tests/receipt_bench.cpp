@@ -1,0 +1,137 @@
+// The receipt benchmark: receipts of 1, 100 and 1000 items through the built library against the simulated
+// register ("FRSleep" 0, the default log), each size beside a floor measured in the same run. The floor is
+// what no implementation can avoid: the same instance-file reads and writes (the whole file read and
+// written back for every item) and the same log bytes, written with plain write calls.
+//
+// Usage: receipt_bench <library> <simulated register> [work folder]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bridge/uKolfa_types.h"
+#include "standins/simfr/TestFolder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+struct Api {
+  bool(ZFK_STDCALL* Init)();
+  int32_t(ZFK_STDCALL* BeginFiscalReceipt)(const char*);
+  int32_t(ZFK_STDCALL* PrintReceiptItem)(const char*, double, double, int32_t, const char*, int32_t, const char*);
+  int32_t(ZFK_STDCALL* EndFiscalReceipt)(double, double, double, double, double, const char*);
+};
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The bytes of every log file below the folder, concatenated.
+std::string LogBytes(const fs::path& dir) {
+  std::string all;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (!e.is_regular_file() || e.path().parent_path().filename() == "floor") continue;
+    std::string ext = e.path().extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext == ".log") all += simfr::ReadFileBytes(e.path().string());
+  }
+  return all;
+}
+
+// The floor of one receipt: the head written, then per item the file read whole and written back one item
+// longer, the closing's read and deletion, and the log bytes one line per write.
+void Floor(const fs::path& file, const std::string& document, const std::string& log, std::FILE* logFile) {
+  std::vector<size_t> cuts;
+  for (size_t p = document.find("<Item "); p != std::string::npos; p = document.find("<Item ", p + 1)) cuts.push_back(p);
+  size_t itemsEnd = document.rfind("</Item>");
+  cuts.push_back(itemsEnd == std::string::npos ? document.size() : itemsEnd + 7);
+  simfr::WriteFileBytes(file.string(), document.substr(0, cuts[0]));
+  for (size_t i = 1; i < cuts.size(); ++i) {
+    std::string text = simfr::ReadFileBytes(file.string());
+    text.append(document, cuts[i - 1], cuts[i] - cuts[i - 1]);
+    simfr::WriteFileBytes(file.string(), text);
+  }
+  simfr::ReadFileBytes(file.string());
+  std::error_code ec;
+  fs::remove(file, ec);
+  for (size_t pos = 0; pos < log.size();) {
+    size_t end = log.find('\n', pos);
+    end = end == std::string::npos ? log.size() : end + 1;
+    std::fwrite(log.data() + pos, 1, end - pos, logFile);
+    std::fflush(logFile);
+    pos = end;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s <library> <simulated register> [work folder]\n", argv[0]);
+    return 2;
+  }
+  fs::path dir = argc > 3 ? fs::path(argv[3]) : fs::temp_directory_path() / "zv-receipt-bench";
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  fs::create_directories(dir / "floor");
+  std::string lib = fs::path(argv[1]).filename().string();
+  fs::copy_file(simfr::NativePath(argv[1]), dir / lib, fs::copy_options::overwrite_existing);
+  fs::copy_file(simfr::NativePath(argv[2]), dir / (std::string("fr") + simfr::kLibSuffix), fs::copy_options::overwrite_existing);
+  simfr::WriteFileBytes((dir / "fr.ini").string(), "[Main]\r\nDriverName=fr" + std::string(simfr::kLibSuffix) +
+                                                       "\r\nParamXMLFile=paramxml.xml\r\nFRSleep=0\r\n"
+                                                       "[userInterface]\r\nshowMessage=0\r\n");
+  simfr::WriteFileBytes((dir / "zolvane.ini").string(), "[Merge]\r\nfr=fr.ini\r\n[Dravel]\r\nDravelWithOutDB=1\r\n");
+  simfr::WriteFileBytes((dir / "paramxml.xml").string(), "<xmlConfig></xmlConfig>");
+
+  auto module = std::make_unique<simfr::Module>((dir / lib).string());
+  if (!module->Loaded()) {
+    std::fprintf(stderr, "cannot load %s\n", (dir / lib).string().c_str());
+    return 1;
+  }
+  Api api{module->Get<decltype(api.Init)>("Init"), module->Get<decltype(api.BeginFiscalReceipt)>("BeginFiscalReceipt"),
+          module->Get<decltype(api.PrintReceiptItem)>("PrintReceiptItem"),
+          module->Get<decltype(api.EndFiscalReceipt)>("EndFiscalReceipt")};
+  if (!api.Init || !api.Init()) {
+    std::fprintf(stderr, "Init failed\n");
+    return 1;
+  }
+  std::FILE* floorLog = std::fopen((dir / "floor" / "floor.log").string().c_str(), "ab");
+
+  std::printf("%8s %8s %14s %14s %8s\n", "items", "receipts", "library (ms)", "floor (ms)", "ratio");
+  int status = 0;
+  for (int items : {1, 100, 1000}) {
+    int receipts = items == 1 ? 200 : items == 100 ? 20 : 3;
+    Clock::duration library{}, floor{};
+    for (int r = 0; r < receipts; ++r) {
+      std::string params = "&ReceiptInstanceGUID={BENCH-" + std::to_string(items) + "-" + std::to_string(r) + "}";
+      std::string logBefore = LogBytes(dir);
+      fs::remove(dir / "fr.journal", ec);
+      Clock::time_point t0 = Clock::now();
+      bool ok = api.BeginFiscalReceipt(params.c_str()) == 0;
+      for (int i = 0; i < items; ++i)
+        ok = api.PrintReceiptItem("Блюдо дня", 1.0 + i % 3, 12.34 + i % 7, 1, "шт", 1, params.c_str()) == 0 && ok;
+      ok = api.EndFiscalReceipt(100000.0, 0, 0, 0, 0, params.c_str()) == 0 && ok;
+      library += Clock::now() - t0;
+      if (!ok) status = 1;
+
+      // What the register received tells the floor what the instance file held.
+      std::vector<simfr::JournalEntry> journal = simfr::ParseJournal(simfr::ReadFileBytes((dir / "fr.journal").string()));
+      std::string document;
+      for (const simfr::JournalEntry& e : journal)
+        if (e.Call == "ZFKFiscalDocument") document = e.Text("Document");
+      std::string log = LogBytes(dir).substr(logBefore.size());
+      t0 = Clock::now();
+      Floor(dir / "floor" / "instance.xml", document, log, floorLog);
+      floor += Clock::now() - t0;
+    }
+    std::printf("%8d %8d %14.2f %14.2f %8.2f\n", items, receipts, Seconds(library) * 1000, Seconds(floor) * 1000,
+                Seconds(library) / std::max(Seconds(floor), 1e-9));
+  }
+  if (floorLog) std::fclose(floorLog);
+  if (status) std::printf("some receipts failed\n");
+  module.reset();
+  return status;
+}
