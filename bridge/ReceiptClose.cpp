@@ -6,6 +6,7 @@
 #include "bridge/BridgeText.h"
 #include "bridge/DBLookups.h"
 #include "bridge/DocumentHead.h"
+#include "bridge/FiscalDocument.h"
 #include "bridge/Money.h"
 #include "bridge/Receipts.h"
 #include "bridge/Status.h"
@@ -49,16 +50,15 @@ std::string CancellationBlock(TFiscRegDriver* Driver, const std::string& ParamSt
          HostOrDefault(ParamStr, "CASHIERNAME", Driver->OperatorName) + "\"/></Deletion>";
 }
 
-// Sends the finished document the way a receipt goes: no answer buffer of ours, FieldsFilled 32 in.
+// Sends the finished document the way a receipt goes: after the pause, no answer buffer of ours,
+// FieldsFilled 32 in.
 int32_t SendReceipt(TFiscRegDriver* Driver, const std::string& Document, TReceipt* Receipt) {
-  zplat::Env* env = zplat::GetEnv();
-  std::string utf8 = env->AnsiToUtf8(Document);
-  ZFKStatus status = NewZFKStatus();
-  env->SleepMs(static_cast<uint32_t>(Driver->FRSleep));
+  zplat::GetEnv()->SleepMs(static_cast<uint32_t>(Driver->FRSleep));
+  ZFKStatus status;
   int32_t fields = 32;
-  int32_t code = Driver->ZFKFiscalDocument(1, utf8.c_str(), &status, &fields);
+  int32_t code = SendFiscalDocument(Driver, Document, status, nullptr, &fields);
   if (Receipt) {
-    Receipt->ResultXML = env->Utf8ToAnsi(XMLBufferText(status));
+    Receipt->ResultXML = AnswerText(status);
     LogDetail(kTag + std::string("Receipt.ResultXML = ") + Receipt->ResultXML);
   }
   Line("ZFKFiscalDocumentResult = " + std::to_string(code));
