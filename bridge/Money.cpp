@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "support/QELstr.h"
+
 namespace {
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -25,9 +27,12 @@ class FullPrecision {
 struct FullPrecision {};
 #endif
 
-// Nearest integer, halves to even (the rounding mode is to-nearest under FullPrecision).
+// Nearest integer, halves to even (the rounding mode is to-nearest under FullPrecision). A value beyond
+// the 64-bit range (or not a number) is refused as the platform's rounding refuses it.
 int64_t RoundHalfEven(long double X) {
   volatile long double r = std::nearbyintl(X);
+  const long double kLimit = 9223372036854775808.0L;  // 2^63
+  if (!(r >= -kLimit && r < kLimit)) throw Exception("Invalid floating point operation");
   return static_cast<int64_t>(r);
 }
 

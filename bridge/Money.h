@@ -7,6 +7,9 @@
 // control (a host may have cut it to 53 bits), so every routine here runs under a full-precision,
 // round-to-nearest control word of its own and puts the host's back afterwards.
 //
+// A result beyond the 64-bit range raises `Exception` ("Invalid floating point operation"), which fails the
+// item or the closing with 999.
+//
 // Used by the receipt items (prices, costs, discounts, quantities) and the closing (payment sums).
 #pragma once
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "support/QELstr.h"
+
 namespace {
 
 struct ProductCase {
@@ -25,6 +27,13 @@ TEST(MoneyTest, ProductsRoundToNearestWithHalvesToEven) {
     SCOPED_TRACE(testing::Message() << c.Value << " x " << c.Multiplier);
     EXPECT_EQ(RoundProduct(c.Value, c.Multiplier), c.Want);
   }
+}
+
+TEST(MoneyTest, AmountsBeyondTheIntegerRangeAreRefused) {
+  EXPECT_THROW(RoundProduct(1e20, 100), Exception);
+  EXPECT_THROW(RoundProduct(-1e17, 100), Exception);
+  EXPECT_THROW(RoundProduct(__builtin_nan(""), 100), Exception);
+  EXPECT_EQ(RoundProduct(-9.2e16, 100), -9200000000000000000LL);
 }
 
 TEST(MoneyTest, QuotientsRoundTheSameWay) {

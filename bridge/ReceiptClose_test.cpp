@@ -148,7 +148,9 @@ TEST_F(CloseTest, CashierMayWaiveResult200WhenErrorHandlingNamesIt) {
 TEST_F(CloseTest, ReturnGoodsLogsItsArgumentsThenCloses) {
   TFiscRegDriver* d = Open();
   Log.Clear();
-  EXPECT_EQ(DoReturnGoods(d, 10.0, 0.5, 0, 0, 1e20, "&ReceiptInstanceGUID=c"), 0);
+  // A sum beyond the integer range of the register fails the closing.
+  EXPECT_EQ(DoReturnGoods(d, 10.0, 0.5, 0, 0, 1e20, "&ReceiptInstanceGUID=c"), 999);
+  EXPECT_EQ(d->LastResultText, "Invalid floating point operation");
   std::vector<std::string> lines = Log.Lines();
   ASSERT_GE(lines.size(), 7u);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7),
@@ -157,7 +159,8 @@ TEST_F(CloseTest, ReturnGoodsLogsItsArgumentsThenCloses) {
                                       "[ReturnGoods]: CardSum4 = 1E20",
                                       "[ReturnGoods]: ParamStr = &ReceiptInstanceGUID=c",
                                       "[EndFiscalReceipt] :: CALL. ParamStr = &ReceiptInstanceGUID=c"}));
-  EXPECT_EQ(rt::g.Documents.size(), 1u);
+  EXPECT_TRUE(rt::g.Documents.empty());
+  EXPECT_FALSE(FileLeft());
 }
 
 TEST_F(CloseTest, PaymentsBlockOfEachSumCombination) {

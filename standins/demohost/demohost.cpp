@@ -1,6 +1,6 @@
 // The demo host: a point-of-sale host in miniature. It loads the bridge library by its file name, resolves
 // the exports by name and runs a short session against the simulated register: Init, the status and warning
-// queries, the drawer, the error texts and Done. Then it prints what each register received (its journal).
+// queries, the drawer, a sale of a few items and the return of one, the error texts and Done. Then it prints what each register received (its journal).
 //
 //   demohost [folder]     the folder that holds the library, its ini files and the registers (default: the
 //                         current folder)
@@ -105,6 +105,9 @@ using DestFn = int32_t(HOST_STDCALL*)(char*);
 using DrawerFn = int32_t(HOST_STDCALL*)(int32_t);
 using ErrorMessageFn = int32_t(HOST_STDCALL*)(int32_t, char*);
 using HostStringFn = void(HOST_STDCALL*)(char**);
+using BeginFn = int32_t(HOST_STDCALL*)(const char*);
+using ItemFn = int32_t(HOST_STDCALL*)(const char*, double, double, int32_t, const char*, int32_t, const char*);
+using EndFn = int32_t(HOST_STDCALL*)(double, double, double, double, double, const char*);
 
 template <typename Fn>
 Fn Resolve(void* lib, const char* name) {
@@ -133,7 +136,12 @@ int main(int argc, char** argv) {
   auto errorEx = Resolve<DestFn>(lib, "GetLastErrorMessageEx");
   auto errorMsg = Resolve<ErrorMessageFn>(lib, "GetErrorMessage");
   auto errorStr = Resolve<HostStringFn>(lib, "GetLastErrorMessage");
-  if (!init || !done || !paper || !lastDoc || !warning || !drawer || !errorEx || !errorMsg || !errorStr) {
+  auto begin = Resolve<BeginFn>(lib, "BeginFiscalReceipt");
+  auto item = Resolve<ItemFn>(lib, "PrintReceiptItem");
+  auto end = Resolve<EndFn>(lib, "EndFiscalReceipt");
+  auto returnGoods = Resolve<EndFn>(lib, "ReturnGoods");
+  if (!init || !done || !paper || !lastDoc || !warning || !drawer || !errorEx || !errorMsg || !errorStr || !begin ||
+      !item || !end || !returnGoods) {
     Unload(lib);
     return 1;
   }
@@ -146,6 +154,20 @@ int main(int argc, char** argv) {
   int32_t w = warning(text);
   std::printf("GetLastWarningMessage -> %d \"%s\"\n", w, Show(w == 0 ? text : "").c_str());
   std::printf("OpenDrawer(1) -> %d\n", drawer(1));
+
+  // A sale of three lines paid in cash with change, then the return of one line of it (the literals are
+  // the host's 8-bit text already).
+  const std::string sale = "&ReceiptInstanceGUID={SALE-0001}&CASHIERNAME=Иванова";
+  std::printf("BeginFiscalReceipt(sale) -> %d\n", begin(sale.c_str()));
+  std::printf("PrintReceiptItem(%s, 1 x 250.00) -> %d\n", Show("Борщ").c_str(), item("Борщ", 1.0, 250.0, 1, "", 1, sale.c_str()));
+  std::printf("PrintReceiptItem(%s, 2 x 15.50) -> %d\n", Show("Хлеб").c_str(), item("Хлеб", 2.0, 15.5, 1, "", 1, sale.c_str()));
+  std::printf("PrintReceiptItem(%s, 0.333 x 120.00) -> %d\n", Show("Морс").c_str(),
+              item("Морс", 0.333, 120.0, 2, "", 2, sale.c_str()));
+  std::printf("EndFiscalReceipt(cash 500.00) -> %d\n", end(500.0, 0, 0, 0, 0, sale.c_str()));
+  const std::string back = "&ReceiptInstanceGUID={RETURN-0001}&typecheck=-1";
+  std::printf("BeginFiscalReceipt(return) -> %d\n", begin(back.c_str()));
+  std::printf("PrintReceiptItem(%s, 2 x 15.50) -> %d\n", Show("Хлеб").c_str(), item("Хлеб", 2.0, 15.5, 1, "", 1, back.c_str()));
+  std::printf("ReturnGoods(cash 31.00) -> %d\n", returnGoods(31.0, 0, 0, 0, 0, back.c_str()));
   int32_t need = errorEx(nullptr);
   std::vector<char> buf(static_cast<size_t>(need > 0 ? need : 0) + 1);
   int32_t got = errorEx(buf.data());
