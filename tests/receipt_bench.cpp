@@ -3,10 +3,12 @@
 // what no implementation can avoid: the same instance-file reads and writes (the whole file read and
 // written back for every item) and the same log bytes, written with plain write calls.
 //
-// Usage: receipt_bench <library> <simulated register> [work folder]
+// Usage: receipt_bench <library> <simulated register> [work folder [items]]
+// With items (1, 100 or 1000) only that size runs, on a receipt list that has not grown with the other sizes.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -102,7 +104,9 @@ int main(int argc, char** argv) {
 
   std::printf("%8s %8s %14s %14s %8s\n", "items", "receipts", "library (ms)", "floor (ms)", "ratio");
   int status = 0;
+  int only = argc > 4 ? std::atoi(argv[4]) : 0;
   for (int items : {1, 100, 1000}) {
+    if (only && items != only) continue;
     int receipts = items == 1 ? 200 : items == 100 ? 20 : 3;
     Clock::duration library{}, floor{};
     for (int r = 0; r < receipts; ++r) {
