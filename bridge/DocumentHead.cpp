@@ -1,12 +1,9 @@
 #include "bridge/DocumentHead.h"
 
-#include <cstdio>
-
 #include <pugixml.hpp>
 
 #include "bridge/BridgeText.h"
 #include "bridge/XmlText.h"
-#include "platform/Env.h"
 #include "support/QELParamStr.h"
 
 namespace {
@@ -17,14 +14,6 @@ std::string HostOrDefault(const std::string& ParamStr, const char* Key, const st
 }
 
 }  // namespace
-
-std::string DocumentTimeText() {
-  zplat::DateTimeParts t = zplat::DecodeDateTime(zplat::GetEnv()->Now());
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
-  return text;
-}
 
 TOperatorValues GetOperatorValues(TFiscRegDriver* Driver, const std::string& ParamStr) {
   TOperatorValues op;

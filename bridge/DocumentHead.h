@@ -10,10 +10,8 @@
 
 #include <string>
 
+#include "bridge/DocumentTime.h"
 #include "bridge/Zolvane.h"
-
-// The local date and time as documents write it: 2024-03-05T14:07:09.
-std::string DocumentTimeText();
 
 // The operator as the documents name it.
 struct TOperatorValues {
