@@ -6,14 +6,9 @@
 #include "bridge/XmlText.h"
 #include "support/QELParamStr.h"
 
-namespace {
-
-// The host's value escaped once, or the driver's default, which is stored escaped.
 std::string HostOrDefault(const std::string& ParamStr, const char* Key, const std::string& Default) {
   return ParamExists(ParamStr, Key) ? XmlEscape(GetParamStr(ParamStr, Key, "")) : Default;
 }
-
-}  // namespace
 
 TOperatorValues GetOperatorValues(TFiscRegDriver* Driver, const std::string& ParamStr) {
   TOperatorValues op;

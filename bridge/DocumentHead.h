@@ -13,6 +13,10 @@
 #include "bridge/DocumentTime.h"
 #include "bridge/Zolvane.h"
 
+// The host's value of Key escaped once when the host gives the key, else the driver's Default, which is
+// stored escaped already.
+std::string HostOrDefault(const std::string& ParamStr, const char* Key, const std::string& Default);
+
 // The operator as the documents name it.
 struct TOperatorValues {
   std::string Id, Code, Name;  // ready for an attribute value

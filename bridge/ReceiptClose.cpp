@@ -10,7 +10,6 @@
 #include "bridge/Money.h"
 #include "bridge/Receipts.h"
 #include "bridge/Status.h"
-#include "bridge/XmlText.h"
 #include "platform/Dialogs.h"
 #include "platform/Env.h"
 #include "support/QELCase.h"
@@ -35,11 +34,6 @@ void Line(const std::string& Text) { LogInfo(kTag + Text); }
 std::string PaymentElement(const char* Id, const std::string& Name, const std::string& TypeIndex, int64_t Value) {
   return std::string("<Payment Id=\"") + Id + "\"  Name=\"" + Name + "\" TypeIndex=\"" + TypeIndex + "\" Value=\"" +
          std::to_string(Value) + "\" />";
-}
-
-// The host's value escaped once, or the driver's default, which is stored escaped.
-std::string HostOrDefault(const std::string& ParamStr, const char* Key, const std::string& Default) {
-  return ParamExists(ParamStr, Key) ? XmlEscape(GetParamStr(ParamStr, Key, "")) : Default;
 }
 
 std::string CancellationBlock(TFiscRegDriver* Driver, const std::string& ParamStr) {
