@@ -11,7 +11,6 @@ namespace {
 
 using fakefr::g;
 using receipttest::ReceiptTest;
-namespace rt = receipttest;
 
 class CloseTest : public ReceiptTest {
  protected:
@@ -32,13 +31,16 @@ class CloseTest : public ReceiptTest {
 TEST_F(CloseTest, SuccessSendsOnceWithTheNextNumberKeepsTheAnswerAndOpensTheDrawer) {
   TFiscRegDriver* d = Open("CashDrawerNumber=3\r\nFRSleep=0\r\n");
   g[0].Answer.LastReceiptNum = 41;
-  rt::g.Answer = U8(u8"<Answer GlobalId=\"Ф-1\"/>");
+  Register().Document = zvtest::DocumentReply{.Answer = U8(u8"<Answer GlobalId=\"Ф-1\"/>"), .FieldsFilled = 7};
   d->PendingBills = 2;
   Log.Clear();
   EXPECT_EQ(Close(d), 0);
-  ASSERT_EQ(rt::g.Documents.size(), 1u);
-  EXPECT_NE(rt::g.Documents[0].find("<Receipt DocNumber=\"42\" Guid=\"c\""), std::string::npos);
-  EXPECT_EQ(rt::g.FieldsIn, std::vector<int32_t>{32});
+  ASSERT_EQ(Sent().size(), 1u);
+  EXPECT_NE(Sent()[0].find("<Receipt DocNumber=\"42\" Guid=\"c\""), std::string::npos);
+  EXPECT_TRUE(Register().Documents[0].HasFields);
+  EXPECT_EQ(Register().Documents[0].FieldsFilled, 32);
+  EXPECT_TRUE(Register().Documents[0].StatusFresh);
+  EXPECT_EQ(Register().Documents[0].BufferSize, 0);
   EXPECT_EQ(GetReceiptList()->GuidFind("c")->ResultXML, "<Answer GlobalId=\"Ф-1\"/>");
   EXPECT_EQ(g[0].Drawers, std::vector<int32_t>{3});
   EXPECT_EQ(d->LastResultText, "0");
@@ -56,7 +58,7 @@ TEST_F(CloseTest, SuccessSendsOnceWithTheNextNumberKeepsTheAnswerAndOpensTheDraw
   EXPECT_EQ(Close(d), 999);
   EXPECT_EQ(d->LastResultText, "Error: FiscalXML is none");
   EXPECT_TRUE(Log.Has("[EndFiscalReceipt] : Error = Error: FiscalXML is none"));
-  EXPECT_EQ(rt::g.Documents.size(), 1u);
+  EXPECT_EQ(Sent().size(), 1u);
 }
 
 TEST_F(CloseTest, RefusalsThatTouchNothing) {
@@ -81,14 +83,14 @@ TEST_F(CloseTest, ReceiptWithoutItemsIsNotSentButLosesItsFile) {
   d->LastResultText = "before";
   EXPECT_EQ(Close(d), 0);
   EXPECT_TRUE(Log.Has("[EndFiscalReceipt]: Items = 0"));
-  EXPECT_TRUE(rt::g.Documents.empty());
+  EXPECT_TRUE(Sent().empty());
   EXPECT_FALSE(FileLeft());
   EXPECT_EQ(d->LastResultText, "before");
 }
 
 TEST_F(CloseTest, LowerDriverFailuresAndAMissingEntry) {
   TFiscRegDriver* d = Open();
-  rt::g.Result = 5;
+  Register().Document = zvtest::DocumentReply{.Result = 5};
   EXPECT_EQ(Close(d), 5);
   EXPECT_EQ(d->LastResultText, "5");
   EXPECT_TRUE(g[0].Drawers.empty());
@@ -128,7 +130,7 @@ TEST_F(CloseTest, CashierMayWaiveResult200WhenErrorHandlingNamesIt) {
     });
     g[0].Drawers.clear();
     TFiscRegDriver* d = Open();
-    rt::g.Result = c.Code;
+    Register().Document = zvtest::DocumentReply{.Result = c.Code};
     Log.Clear();
     EXPECT_EQ(Close(d), c.Want);
     EXPECT_EQ(d->LastResultText, std::to_string(c.Want));
@@ -159,7 +161,7 @@ TEST_F(CloseTest, ReturnGoodsLogsItsArgumentsThenCloses) {
                                       "[ReturnGoods]: CardSum4 = 1E20",
                                       "[ReturnGoods]: ParamStr = &ReceiptInstanceGUID=c",
                                       "[EndFiscalReceipt] :: CALL. ParamStr = &ReceiptInstanceGUID=c"}));
-  EXPECT_TRUE(rt::g.Documents.empty());
+  EXPECT_TRUE(Sent().empty());
   EXPECT_FALSE(FileLeft());
 }
 
@@ -182,10 +184,10 @@ TEST_F(CloseTest, PaymentsBlockOfEachSumCombination) {
     ASSERT_EQ(DoBeginFiscalReceipt(d, "&ReceiptInstanceGUID=c"), 0);
     ASSERT_EQ(DoPrintReceiptItem(d, "Обед", 1.0, 700.0, 1, "", 1, "&ReceiptInstanceGUID=c"), 0);
     ASSERT_EQ(DoEndFiscalReceipt(d, c.Cash, c.Card1, 0, 0, 0, "&ReceiptInstanceGUID=c"), 0);
-    EXPECT_NE(rt::g.Documents.back().find(std::string("</Items><Payments>") + c.Payments +
+    EXPECT_NE(Sent().back().find(std::string("</Items><Payments>") + c.Payments +
                                           "</Payments></Receipt></FiscalDocument>"),
               std::string::npos)
-        << rt::g.Documents.back();
+        << Sent().back();
   }
 }
 

@@ -1,5 +1,5 @@
 // What the receipt tests share: the bridge fixture in database-less mode with a fresh receipt list, a lower
-// driver whose ZFKFiscalDocument records what it received, and readers of the instance file.
+// driver whose ZFKFiscalDocument is the test kit's recording one, and readers of the instance file.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,37 +15,18 @@
 #include "bridge/ReceiptOpen.h"
 #include "bridge/Receipts.h"
 #include "support/QELFiles.h"
+#include "tests/kit/FakeDriver.h"
 
 namespace receipttest {
 
-// What the recording ZFKFiscalDocument received and answers.
-struct Sent {
-  std::vector<std::string> Documents;  // windows-1251, converted back from the UTF-8 received
-  std::vector<int32_t> FieldsIn;
-  int32_t Result = 0;
-  std::string Answer;  // UTF-8, left in the register's own memory
-  int32_t FieldsOut = 7;
-};
-inline Sent g;
-
-inline int32_t ZFK_STDCALL FiscalDocument(int32_t, const char* Document, ZFKStatus* Status, int32_t* Fields) {
-  g.Documents.push_back(zplat::GetEnv()->Utf8ToAnsi(Document));
-  g.FieldsIn.push_back(*Fields);
-  *Fields = g.FieldsOut;
-  if (!g.Answer.empty()) {
-    Status->XMLBuffer = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(g.Answer.c_str()));
-    Status->XMLBufferSize = static_cast<int32_t>(g.Answer.size() + 1);
-  }
-  return g.Result;
-}
-
-// Hands out the recording entry in place of the fixture's unused one.
+// Hands out the test kit's recording ZFKFiscalDocument (of its fake driver 0) in place of the fixture's
+// unused one, and fails the writing of whole files on demand.
 class RecordingEnv : public zplat::EnvWrapper {
  public:
   using EnvWrapper::EnvWrapper;
   void* FindSymbol(void* Lib, const std::string& Name) override {
     void* p = EnvWrapper::FindSymbol(Lib, Name);
-    return p && Name == "ZFKFiscalDocument" ? reinterpret_cast<void*>(&FiscalDocument) : p;
+    return p && Name == "ZFKFiscalDocument" ? zvtest::FakeEntry(0, Name) : p;
   }
   bool WriteWholeFile(const std::string& Path, const std::string& Data) override {
     return FailWrites ? false : EnvWrapper::WriteWholeFile(Path, Data);
@@ -58,7 +39,7 @@ class ReceiptTest : public BridgeTest {
   ReceiptTest() : Recording(&Env) {}
   void SetUp() override {
     BridgeTest::SetUp();
-    g = Sent{};
+    zvtest::ResetFakeDrivers();
     zplat::SetEnv(&Recording);
     FreeReceiptList();
     Write("zolvane.ini", "[Dravel]\r\nDravelWithOutDB=1\r\n");
@@ -82,6 +63,14 @@ class ReceiptTest : public BridgeTest {
     std::string text;
     GetFiscalXML(Instance, text);
     return text;
+  }
+  // The register that records the documents and answers them.
+  zvtest::FakeDriver& Register() { return zvtest::FakeDrivers[0]; }
+  // The documents it received, in 8-bit text.
+  std::vector<std::string> Sent() {
+    std::vector<std::string> out;
+    for (const zvtest::DocumentCall& c : Register().Documents) out.push_back(Env.Utf8ToAnsi(c.Text));
+    return out;
   }
   // The last item element of the instance file, parsed.
   pugi::xml_node LastItem(const std::string& Instance) {
