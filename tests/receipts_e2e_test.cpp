@@ -61,7 +61,8 @@ class ReceiptsE2E : public ::testing::Test {
   ReceiptsE2E() : folder_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
   ~ReceiptsE2E() override { library_.reset(); }
 
-  void Load(const std::string& Scenario, const std::string& MainLines = "", const std::string& Zolvane = "") {
+  void Load(const std::string& Scenario, const std::string& MainLines = "", const std::string& Zolvane = "",
+            bool Initialise = true) {
     folder_.Install(ZV_SIMFR_PATH, std::string("fr") + simfr::kLibSuffix);
     folder_.Write("fr.scenario", Scenario);
     folder_.Write("fr.ini", "[Main]\r\nDriverName=fr" + std::string(simfr::kLibSuffix) +
@@ -84,7 +85,7 @@ class ReceiptsE2E : public ::testing::Test {
                     reinterpret_cast<void*>(api_.PrintReceiptItem), reinterpret_cast<void*>(api_.EndFiscalReceipt),
                     reinterpret_cast<void*>(api_.ReturnGoods), reinterpret_cast<void*>(api_.ResetReceipt)})
       ASSERT_NE(p, nullptr);
-    ASSERT_TRUE(api_.Init());
+    if (Initialise) ASSERT_TRUE(api_.Init());
   }
 
   // The documents the register received, each with its time of day checked and replaced.
@@ -207,6 +208,22 @@ TEST_F(ReceiptsE2E, CashDepositAndWithdrawalGoOutWithoutItems) {
                                  "</Receipt><Payment Name=\"Рубли\" TypeIndex=\"0\" Value=\"15000\"/></FiscalDocument>",
                              Head("CashInOut", "out", "1") +
                                  "</Receipt><Payment Name=\"Рубли\" TypeIndex=\"0\" Value=\"-15000\"/></FiscalDocument>"}));
+}
+
+TEST_F(ReceiptsE2E, EveryReceiptCallBeforeInitAnswersAsForAnUninitialisedDriver) {
+  Load("", "", "", false);
+  const char* g = "&ReceiptInstanceGUID=early";
+  EXPECT_EQ(api_.ResetReceipt(g), 999);
+  EXPECT_EQ(api_.BeginFiscalReceipt(g), 999);
+  EXPECT_EQ(api_.PrintReceiptItem("x", 1, 1, 1, "", 1, g), 0);
+  EXPECT_EQ(api_.EndFiscalReceipt(1, 0, 0, 0, 0, g), 999);
+  EXPECT_EQ(api_.ReturnGoods(1, 0, 0, 0, 0, g), 999);
+  ASSERT_TRUE(api_.Init());
+  ASSERT_EQ(api_.BeginFiscalReceipt(g), 0);
+  EXPECT_EQ(InstanceFiles(), std::vector<std::string>{"early.xml"});
+  EXPECT_EQ(api_.ResetReceipt(g), 0);
+  EXPECT_TRUE(InstanceFiles().empty());
+  EXPECT_TRUE(Documents().empty());
 }
 
 TEST_F(ReceiptsE2E, ShiftOfReceiptsLeavesTheInstanceFolderEmpty) {
