@@ -85,7 +85,9 @@ class ReceiptsE2E : public ::testing::Test {
                     reinterpret_cast<void*>(api_.PrintReceiptItem), reinterpret_cast<void*>(api_.EndFiscalReceipt),
                     reinterpret_cast<void*>(api_.ReturnGoods), reinterpret_cast<void*>(api_.ResetReceipt)})
       ASSERT_NE(p, nullptr);
-    if (Initialise) ASSERT_TRUE(api_.Init());
+    if (Initialise) {
+      ASSERT_TRUE(api_.Init());
+    }
   }
 
   // The documents the register received, each with its time of day checked and replaced.
