@@ -295,12 +295,8 @@ class BridgeTest : public ::testing::Test {
     OldDir_ = Env.GetCurrentDir();
     Env.ChangeDirectory(Dir);
     OldLog_ = SetGlobalLog(&Log);
+    ResetBridgeState();
     BridgeStart();
-    LastFiscReg = "";
-    NonFiscalErrorPending = false;
-    NonFiscalErrorText.clear();
-    PaperStatusAlwaysOK = false;
-    ShowMessages = false;
     Log.Clear();
   }
 
@@ -337,7 +333,7 @@ class BridgeTest : public ::testing::Test {
     WriteDriver(File, drv, MainLines);
     if (!std::filesystem::exists(Dir_ / "paramxml.xml")) Write("paramxml.xml", "<xmlConfig></xmlConfig>");
     EXPECT_TRUE(InitFisc(File));
-    return CurrentDriver;
+    return BridgeState().CurrentDriver;
   }
 
   TestEnv Env;

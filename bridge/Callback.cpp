@@ -4,11 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bridge/BridgeState.h"
 #include "logging/QELlog.h"
 #include "platform/Dialogs.h"
 #include "platform/Env.h"
-
-std::atomic<bool> ShowMessages{false};
 
 namespace {
 
@@ -70,7 +69,7 @@ void ZFK_STDCALL InterfaceCallbackProc(int32_t ModuleHandle, int32_t Number, int
                   static_cast<int>(ProtocolVersion), static_cast<unsigned>(reinterpret_cast<uintptr_t>(FuncParams)));
     Info(log, line);
   }
-  const bool show = ShowMessages.load();
+  const bool show = BridgeState().ShowMessages.load();
   Info(log, Tagged("[%s]: | ShowMessage = ") + TrueFalse(show));
 
   if ((FuncID == 1 || FuncID == 5) && FuncParams == nullptr) {

@@ -1,5 +1,5 @@
 // The lower driver's way back to the operator: `InterfaceCallbackProc`, which the bridge hands to the lower
-// driver at initialisation, and the process-wide dialog switch `ShowMessages`.
+// driver at initialisation, and the process-wide dialog switch `ShowMessages` (BridgeState.h).
 //
 // The lower driver calls back for a question with buttons (FuncID 1, a `DlgInfo`), a notice (FuncID 5) or a
 // form that the bridge does not support. With dialogs on the operator answers in the platform's boxes
@@ -7,15 +7,10 @@
 // is traced in the process-wide log.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "bridge/uKolfa_types.h"
-
-// Whether the operator sees the lower driver's dialogs: False at load; each reading of a driver file sets
-// it from "showMessage" of section "userInterface", so the driver file read last decides.
-extern std::atomic<bool> ShowMessages;
 
 // The callback itself (the form of TInterfaceCallbackProc).
 void ZFK_STDCALL InterfaceCallbackProc(int32_t ModuleHandle, int32_t Number, int32_t FuncID, int32_t ProtocolVersion,

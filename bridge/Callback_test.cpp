@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "bridge/BridgeState.h"
 #include "logging/QELlog.h"
 #include "platform/Dialogs.h"
 #include "platform/Env.h"
@@ -42,12 +43,12 @@ class CallbackTest : public ::testing::Test {
   void SetUp() override {
     oldEnv_ = zplat::SetEnv(&env_);
     oldLog_ = SetGlobalLog(&log_);
-    ShowMessages = false;
+    ResetBridgeState();
   }
   void TearDown() override {
     SetGlobalLog(oldLog_);
     zplat::SetEnv(oldEnv_);
-    ShowMessages = false;
+    ResetBridgeState();
   }
   // An operator that presses the `press`-th offered button (-1: closes the box without a choice).
   zplat::ScopedDialogOperator Operator(int press) {
@@ -154,7 +155,7 @@ TEST_F(CallbackTest, QuestionIsAnsweredByTheOperatorOrByCancelWhenDialogsAreOff)
     log_.Lines.clear();
     boxes_.clear();
     env_.Sleeps.clear();
-    ShowMessages = c.show;
+    BridgeState().ShowMessages = c.show;
     auto op = Operator(c.press);
     DlgInfo info = MakeInfo(c.message, c.header, c.buttons);
     const DlgInfo before = info;
@@ -204,7 +205,7 @@ TEST_F(CallbackTest, DialogsOffExitDumpShowsTheFixedAnswer) {
 }
 
 TEST_F(CallbackTest, NoticeIsLoggedInTheTracedOrder) {
-  ShowMessages = true;
+  BridgeState().ShowMessages = true;
   auto op = Operator(0);
   std::string text = "Смена открыта";
   DlgNotice notice{0x11, 0x22, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(text.c_str())), 0x33, 0x44};
@@ -227,7 +228,7 @@ TEST_F(CallbackTest, NoticeIsLoggedInTheTracedOrder) {
 }
 
 TEST_F(CallbackTest, FuncParamsAddressIsEightUpperCaseHexDigits) {
-  ShowMessages = true;
+  BridgeState().ShowMessages = true;
   auto op = Operator(0);
   InterfaceCallbackProc(3, 1, 9, 46, reinterpret_cast<void*>(static_cast<uintptr_t>(0xAB12)));
   EXPECT_TRUE(log_.Has(
@@ -245,7 +246,7 @@ TEST_F(CallbackTest, UnsupportedFormIsShownPlainlyWhenDialogsAreOn) {
     log_.Lines.clear();
     boxes_.clear();
     env_.Sleeps.clear();
-    ShowMessages = c.show;
+    BridgeState().ShowMessages = c.show;
     auto op = Operator(0);
     int guard = 0x5A5A5A5A;  // never read
     InterfaceCallbackProc(1, 1, c.funcId, 46, &guard);
@@ -273,7 +274,7 @@ TEST_F(CallbackTest, NullFuncParamsIsLoggedAndReadsNothing) {
     log_.Lines.clear();
     boxes_.clear();
     env_.Sleeps.clear();
-    ShowMessages = c.show;
+    BridgeState().ShowMessages = c.show;
     auto op = Operator(0);
     InterfaceCallbackProc(1, 1, c.funcId, 46, nullptr);
     EXPECT_TRUE(boxes_.empty());

@@ -25,7 +25,7 @@ int32_t DoPrintCorrectionReceipt(TFiscRegDriver* Driver, const char* ParamStr) {
   try {
     LogInfo(kTag + "ParamStr = " + params);
     if (!Driver) return result;
-    const std::string fileName = ModuleNameDir + zplat::kPathDelim + kCorrectionReceiptFile;
+    const std::string fileName = BridgeState().ModuleNameDir + zplat::kPathDelim + kCorrectionReceiptFile;
     LogInfo(kTag + "FileName = " + fileName);
     std::string bytes;
     int32_t size = ReadWholeFile(fileName, &bytes);

@@ -15,21 +15,18 @@ using bridgelog::LogError;
 using bridgelog::LogInfo;
 using bridgetext::Trim;
 
-bool NonFiscalErrorPending = false;
-std::string NonFiscalErrorText;
-
 void SetNonFiscalError(const std::string& Text) {
-  NonFiscalErrorPending = true;
-  NonFiscalErrorText = Text;
+  BridgeState().NonFiscalErrorPending = true;
+  BridgeState().NonFiscalErrorText = Text;
 }
 
 std::string GetLastErrorText(TFiscRegDriver* Driver) {
   if (!Driver || !Driver->Initialized) return kNotInitializedText;
   std::string text = Driver->NoErrors;
-  if (NonFiscalErrorPending) {
-    text = std::string(kNonFiscalErrorPrefix) + "\r\n" + NonFiscalErrorText;
-    NonFiscalErrorPending = false;
-    NonFiscalErrorText.clear();
+  if (BridgeState().NonFiscalErrorPending) {
+    text = std::string(kNonFiscalErrorPrefix) + "\r\n" + BridgeState().NonFiscalErrorText;
+    BridgeState().NonFiscalErrorPending = false;
+    BridgeState().NonFiscalErrorText.clear();
     return text;
   }
   try {

@@ -16,10 +16,9 @@
 inline constexpr char kNotInitializedText[] = "ФР не инициализирован";
 inline constexpr char kNonFiscalErrorPrefix[] = "Не фискальная ошибка (Zolvane.dll): ";
 
-// The pending non-fiscal error: set when an instance file cannot be written, a debtor lookup fails, a
-// committent lacks a taxpayer number or a marking check fails; read and cleared only by `GetLastErrorText`.
-extern bool NonFiscalErrorPending;
-extern std::string NonFiscalErrorText;
+// Sets the pending non-fiscal error (`NonFiscalErrorPending`, `NonFiscalErrorText` of the bridge state):
+// when an instance file cannot be written, a debtor lookup fails, a committent lacks a taxpayer number or a
+// marking check fails. Only `GetLastErrorText` reads and clears it.
 void SetNonFiscalError(const std::string& Text);
 
 std::string GetLastErrorText(TFiscRegDriver* Driver);

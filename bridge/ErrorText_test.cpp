@@ -38,15 +38,15 @@ TEST_F(ErrorTextTest, PendingErrorWaitsForAnInitialisedDriverAndIsReportedOnce) 
   SetNonFiscalError("Файл недоступен (tmp\\x.xml)");
   Log.Clear();
   EXPECT_EQ(GetLastErrorText(GetCurrentDriver()), "ФР не инициализирован");
-  EXPECT_TRUE(NonFiscalErrorPending);
+  EXPECT_TRUE(BridgeState().NonFiscalErrorPending);
   EXPECT_EQ(Log.Text(), "");  // nothing logged for a driver that is not initialised
 
   g[0].InitResult = 0;
   ASSERT_TRUE(InitFisc("a.ini"));
-  EXPECT_EQ(GetLastErrorText(CurrentDriver), "Не фискальная ошибка (Zolvane.dll): \r\nФайл недоступен (tmp\\x.xml)");
-  EXPECT_FALSE(NonFiscalErrorPending);
-  EXPECT_EQ(NonFiscalErrorText, "");
-  EXPECT_EQ(GetLastErrorText(CurrentDriver), " ");  // the lower driver's blank texts: NoErrors
+  EXPECT_EQ(GetLastErrorText(BridgeState().CurrentDriver), "Не фискальная ошибка (Zolvane.dll): \r\nФайл недоступен (tmp\\x.xml)");
+  EXPECT_FALSE(BridgeState().NonFiscalErrorPending);
+  EXPECT_EQ(BridgeState().NonFiscalErrorText, "");
+  EXPECT_EQ(GetLastErrorText(BridgeState().CurrentDriver), " ");  // the lower driver's blank texts: NoErrors
   EXPECT_EQ(GetLastErrorText(nullptr), "ФР не инициализирован");
 }
 
@@ -171,7 +171,7 @@ TEST_F(ErrorTextTest, ShowErrorShowsThePlainBoxEvenWithDialogsOff) {
     shown.push_back(r);
     return 1;
   });
-  ShowMessages = false;
+  BridgeState().ShowMessages = false;
   d->LastResultText = "3";
   EXPECT_TRUE(DoShowError(d, 44));
   ASSERT_EQ(shown.size(), 1u);

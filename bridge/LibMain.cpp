@@ -1,5 +1,6 @@
 // What the library does when the host loads and unloads it: every part's start-up in a fixed order, and at
 // unload the shut-down in reverse. The platform's entry point (platform/entry_*.cpp) calls these two.
+#include "bridge/BridgeState.h"
 #include "bridge/Zolvane.h"
 #include "database/uIxDB.h"
 #include "logging/QELlog.h"
@@ -32,8 +33,9 @@ bool LibraryLoaded() {
   return logStarted;
 }
 
-void LibraryUnloading() {
+void LibraryUnloading(bool ProcessEnding) {
   try {
+    BridgeState().ProcessEnding = ProcessEnding;
     // The fiscal bridge's detach runs Done, which still logs.
     LibDllProc(0);
     // The log is freed before the bridge's exit step would close it, so that its closing banner reaches

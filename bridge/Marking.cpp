@@ -13,13 +13,7 @@
 
 using bridgelog::CaughtMessage;
 
-int32_t MarkingErrorCode = 0;
-
 namespace {
-
-// Plain values, so that nothing is destroyed under a shut-down that runs late.
-void* TrueMarkCheckLibrary = nullptr;
-TCheckAccessModeXMLCall CheckAccessModeXMLCall = nullptr;
 
 // Texts go through pugixml as they are: both directions are declared UTF-8, which pugixml passes on
 // unchanged, so windows-1251 bytes stay windows-1251.
@@ -37,21 +31,21 @@ std::string NodeText(const pugi::xml_node& Node) {
 }  // namespace
 
 void LoadTrueMarkCheckLibrary() {
-  if (TrueMarkCheckLibrary) return;
+  if (BridgeState().TrueMarkCheckLibrary) return;
   std::string own = GetDllFileName();
   std::string path = own.substr(0, bridgetext::FileNameStart(own)) + kTrueMarkLibraryName;
   zplat::Env* env = zplat::GetEnv();
-  TrueMarkCheckLibrary = env->LoadModule(path);
-  if (TrueMarkCheckLibrary)
-    CheckAccessModeXMLCall =
-        reinterpret_cast<TCheckAccessModeXMLCall>(env->FindSymbol(TrueMarkCheckLibrary, "CheckAccessModeXMLCall"));
+  BridgeState().TrueMarkCheckLibrary = env->LoadModule(path);
+  if (BridgeState().TrueMarkCheckLibrary)
+    BridgeState().CheckAccessModeXMLCall =
+        reinterpret_cast<TCheckAccessModeXMLCall>(env->FindSymbol(BridgeState().TrueMarkCheckLibrary, "CheckAccessModeXMLCall"));
 }
 
 void FreeTrueMarkCheckLibrary() {
-  if (!TrueMarkCheckLibrary) return;
-  zplat::GetEnv()->UnloadModule(TrueMarkCheckLibrary);
-  TrueMarkCheckLibrary = nullptr;
-  CheckAccessModeXMLCall = nullptr;
+  if (!BridgeState().TrueMarkCheckLibrary) return;
+  zplat::GetEnv()->UnloadModule(BridgeState().TrueMarkCheckLibrary);
+  BridgeState().TrueMarkCheckLibrary = nullptr;
+  BridgeState().CheckAccessModeXMLCall = nullptr;
 }
 
 std::string MakeCheckCodesRequest(const std::string& MarkData, const std::string& Description) {
@@ -70,11 +64,11 @@ std::string MakeCheckCodesRequest(const std::string& MarkData, const std::string
 std::string CheckMarkingAccessMode(const std::string& MarkData, const std::string& Description) {
   if (MarkData.empty()) return std::string();
   LoadTrueMarkCheckLibrary();
-  if (!CheckAccessModeXMLCall) return std::string();
+  if (!BridgeState().CheckAccessModeXMLCall) return std::string();
   std::string request = MakeCheckCodesRequest(MarkData, Description);
   try {
     const char* answer = nullptr;
-    CheckAccessModeXMLCall(0, request.c_str(), &answer);
+    BridgeState().CheckAccessModeXMLCall(0, request.c_str(), &answer);
     // No answer reads as an empty one, which the XML reader rejects.
     std::string text = answer ? answer : "";
     pugi::xml_document doc;
@@ -89,7 +83,7 @@ std::string CheckMarkingAccessMode(const std::string& MarkData, const std::strin
     pugi::xml_attribute msg = root.attribute("ErrorMsg");
     std::string Msg = msg ? std::string(msg.value()) : Description + ": " + kAccessModeRefusedText;
     if (Code != 0) {
-      MarkingErrorCode = Code;
+      BridgeState().MarkingErrorCode = Code;
       throw Exception(Msg);
     }
     pugi::xml_node fragment = root.child("Codes").child("Item").child("RawItemTag").first_child();

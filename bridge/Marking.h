@@ -7,8 +7,8 @@
 // marking data, and stays loaded until `DoneDriver` frees it, so only the first driver shut-down of `Done`
 // does. A load that fails is tried again at the next check; a library without `CheckAccessModeXMLCall`
 // stays loaded and the check stays off until it is freed. The library's handle and entry and
-// `MarkingErrorCode` are process-wide and taken without a lock: checks come from the host's thread one at
-// a time. Texts are 8-bit windows-1251.
+// `MarkingErrorCode` are process-wide (BridgeState.h) and taken without a lock: checks come from the
+// host's thread one at a time. Texts are 8-bit windows-1251.
 #pragma once
 
 #include <cstdint>
@@ -23,15 +23,7 @@ inline constexpr char kTrueMarkLibraryName[] = "TrueMarkCheckAccessMode.dll";
 inline constexpr char kTrueMarkLibraryName[] = "TrueMarkCheckAccessMode.so";
 #endif
 
-// The library's entry: 0, the request, and a pointer variable (empty before the call) in which it leaves
-// the address of its answer. The answer's memory stays the library's; the return value means nothing.
-using TCheckAccessModeXMLCall = int32_t(ZFK_STDCALL*)(int32_t Reserved, const char* Request, const char** Answer);
-
 inline constexpr char kAccessModeRefusedText[] = "Проверка разрешительного режима не пройдена!";
-
-// The error code of the marking-check library's last refusal (-1 for a refusal without a code); cleared by
-// the item writer at the start of each item.
-extern int32_t MarkingErrorCode;
 
 // Loads the library when none is loaded yet and looks up its entry.
 void LoadTrueMarkCheckLibrary();

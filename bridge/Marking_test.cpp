@@ -67,10 +67,8 @@ class MarkingTest : public ::testing::Test {
     env_.ModulePath = folder_.File(kOwnName);
     zplat::SetEnv(&env_);
     oldLog_ = SetGlobalLog(&log_);
+    ResetBridgeState();
     BridgeStart();
-    NonFiscalErrorPending = false;
-    NonFiscalErrorText.clear();
-    MarkingErrorCode = 0;
   }
   void TearDown() override {
     DoDone();
@@ -132,9 +130,9 @@ TEST_F(MarkingTest, EveryAnswerOfTheLibrary) {
   PlaceStandIn();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MarkingErrorCode = 0;
-    NonFiscalErrorPending = false;
-    NonFiscalErrorText.clear();
+    BridgeState().MarkingErrorCode = 0;
+    BridgeState().NonFiscalErrorPending = false;
+    BridgeState().NonFiscalErrorText.clear();
     if (c.answer == "-")
       NoAnswer();
     else
@@ -147,14 +145,14 @@ TEST_F(MarkingTest, EveryAnswerOfTheLibrary) {
     }
     if (c.fails) {
       EXPECT_EQ(message, c.fragmentOrMessage);
-      EXPECT_TRUE(NonFiscalErrorPending);
-      EXPECT_EQ(NonFiscalErrorText, c.fragmentOrMessage);
+      EXPECT_TRUE(BridgeState().NonFiscalErrorPending);
+      EXPECT_EQ(BridgeState().NonFiscalErrorText, c.fragmentOrMessage);
     } else {
       EXPECT_EQ(message, "");
       EXPECT_EQ(fragment, c.fragmentOrMessage);
-      EXPECT_FALSE(NonFiscalErrorPending);
+      EXPECT_FALSE(BridgeState().NonFiscalErrorPending);
     }
-    EXPECT_EQ(MarkingErrorCode, c.code);
+    EXPECT_EQ(BridgeState().MarkingErrorCode, c.code);
   }
   // One library for all of them.
   EXPECT_EQ(env_.LoadsOf(kTrueMarkLibraryName), 1u);
@@ -199,7 +197,7 @@ TEST_F(MarkingTest, NoCheckWithoutMarkingDataOrWithoutTheEntry) {
   // Kept loaded, and so not tried again.
   EXPECT_EQ(env_.LoadsOf(kTrueMarkLibraryName), 1u);
   EXPECT_TRUE(env_.Unloads.empty());
-  EXPECT_FALSE(NonFiscalErrorPending);
+  EXPECT_FALSE(BridgeState().NonFiscalErrorPending);
 }
 
 TEST_F(MarkingTest, LookedForBesideThisLibraryOnlyAndTriedAgainAfterAFailedLoad) {
@@ -218,7 +216,7 @@ TEST_F(MarkingTest, LookedForBesideThisLibraryOnlyAndTriedAgainAfterAFailedLoad)
   PlaceStandIn();
   Answer("<A ErrorCode=\"9\" ErrorMsg=\"refused\"/>");
   EXPECT_THROW(CheckMarkingAccessMode("code", "item"), Exception);
-  EXPECT_EQ(MarkingErrorCode, 9);
+  EXPECT_EQ(BridgeState().MarkingErrorCode, 9);
   EXPECT_EQ(env_.LoadsOf(kTrueMarkLibraryName), 2u);
   EXPECT_EQ(Requests().size(), 1u);
 }
@@ -230,8 +228,8 @@ TEST_F(MarkingTest, FreedByDoneAndLoadedAgainAfterTheNextInit) {
   for (int i = 0; i < 3; ++i) EXPECT_THROW(CheckMarkingAccessMode("code", "item"), Exception);
   EXPECT_EQ(env_.LoadsOf(kTrueMarkLibraryName), 1u);
   // The host learns the refusal once, from the next error text.
-  EXPECT_EQ(GetLastErrorText(CurrentDriver), std::string(kNonFiscalErrorPrefix) + "\r\n" + "Отказ");
-  EXPECT_NE(GetLastErrorText(CurrentDriver), std::string(kNonFiscalErrorPrefix) + "\r\n" + "Отказ");
+  EXPECT_EQ(GetLastErrorText(BridgeState().CurrentDriver), std::string(kNonFiscalErrorPrefix) + "\r\n" + "Отказ");
+  EXPECT_NE(GetLastErrorText(BridgeState().CurrentDriver), std::string(kNonFiscalErrorPrefix) + "\r\n" + "Отказ");
 
   DoDone();
   EXPECT_EQ(env_.UnloadsOf(kTrueMarkLibraryName), 1u);

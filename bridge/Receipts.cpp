@@ -19,8 +19,6 @@ namespace {
 // Refused instance names fail their write with this message, as a file that cannot be created would.
 constexpr char kUnsafeInstanceName[] = "Недопустимое имя экземпляра чека";
 
-TReceiptList* ReceiptList = nullptr;
-
 void LogDebug(const std::string& Msg) { Debug(GetGlobalLog(), Msg); }
 
 }  // namespace
@@ -84,13 +82,13 @@ int32_t TReceiptList::Count() {
 }
 
 TReceiptList* GetReceiptList() {
-  if (!ReceiptList) ReceiptList = new TReceiptList();
-  return ReceiptList;
+  if (!BridgeState().ReceiptList) BridgeState().ReceiptList = new TReceiptList();
+  return BridgeState().ReceiptList;
 }
 
 void FreeReceiptList() {
-  delete ReceiptList;
-  ReceiptList = nullptr;
+  delete BridgeState().ReceiptList;
+  BridgeState().ReceiptList = nullptr;
 }
 
 void GetGuidFromParamstr(const std::string& ParamStr, std::string& GUID) {
@@ -111,9 +109,9 @@ bool IsInstanceNameSafe(const std::string& Instance) {
 
 std::string GetFiscalXMLFileName(const std::string& Instance) {
   zplat::Env* env = zplat::GetEnv();
-  std::string folder = ModuleNameDir + zplat::kPathDelim + "tmp";
+  std::string folder = BridgeState().ModuleNameDir + zplat::kPathDelim + "tmp";
   // The library folder exists, so "tmp" is the only level that may be missing.
-  if (!env->DirectoryExists(folder) && !env->MakeDirectory(folder)) folder = ModuleNameDir;
+  if (!env->DirectoryExists(folder) && !env->MakeDirectory(folder)) folder = BridgeState().ModuleNameDir;
   return folder + zplat::kPathDelim + Instance + ".xml";
 }
 
@@ -135,7 +133,7 @@ namespace {
 // The write itself, for a file name known to be safe or refused beforehand with its message.
 int32_t WriteInstanceFile(const std::string& FileName, const std::string& Text, const char* Refusal) {
   int32_t result = 999;
-  std::lock_guard<std::mutex> hold(GlobalLock());
+  std::lock_guard<std::mutex> hold(BridgeState().GlobalLock);
   try {
     if (Refusal) throw Exception(Refusal);
     size_t zero = Text.find('\0');

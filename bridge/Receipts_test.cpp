@@ -141,12 +141,12 @@ TEST_F(ReceiptsTest, NamesWithFolderCharactersNameNoFile) {
   Write("tmp/sub/x.xml", "keep");
   for (const std::string name : {"..\\victim", "../victim", "sub/x", "sub\\x", "C:victim", "a:b"}) {
     SCOPED_TRACE(name);
-    NonFiscalErrorPending = false;
+    BridgeState().NonFiscalErrorPending = false;
     Log.Clear();
     EXPECT_EQ(SetFiscalXML(name, "overwritten"), 999);
-    EXPECT_TRUE(NonFiscalErrorPending);
+    EXPECT_TRUE(BridgeState().NonFiscalErrorPending);
     std::string file = TmpFile(name);
-    EXPECT_EQ(NonFiscalErrorText, "Недопустимое имя экземпляра чека (" + file + ")");
+    EXPECT_EQ(BridgeState().NonFiscalErrorText, "Недопустимое имя экземпляра чека (" + file + ")");
     EXPECT_TRUE(Log.Has("[WriteToFile]: FileName = " + file + "; ErrorText = Недопустимое имя экземпляра чека"));
     std::string text = "old";
     GetFiscalXML(name, text);
@@ -160,10 +160,10 @@ TEST_F(ReceiptsTest, NamesWithFolderCharactersNameNoFile) {
 #if defined(_WIN32)
 TEST_F(ReceiptsTest, NameTheSystemRefusesFailsItsWrite) {
   for (const std::string name : {"a?b", "a*b"}) {
-    NonFiscalErrorPending = false;
+    BridgeState().NonFiscalErrorPending = false;
     EXPECT_EQ(SetFiscalXML(name, "x"), 999);
-    EXPECT_TRUE(NonFiscalErrorPending);
-    EXPECT_EQ(NonFiscalErrorText, "Cannot create file \"" + TmpFile(name) + "\" (" + TmpFile(name) + ")");
+    EXPECT_TRUE(BridgeState().NonFiscalErrorPending);
+    EXPECT_EQ(BridgeState().NonFiscalErrorText, "Cannot create file \"" + TmpFile(name) + "\" (" + TmpFile(name) + ")");
   }
 }
 #endif
@@ -180,7 +180,7 @@ TEST_F(ReceiptsTest, FileThatCannotBeWrittenAnswers999WithThePendingError) {
   TFiscRegDriver* d = InitDriver("a.ini", 0);
   EXPECT_EQ(GetLastErrorText(d),
             "Не фискальная ошибка (Zolvane.dll): \r\nCannot create file \"" + file + "\" (" + file + ")");
-  EXPECT_FALSE(NonFiscalErrorPending);
+  EXPECT_FALSE(BridgeState().NonFiscalErrorPending);
 }
 
 TEST_F(ReceiptsTest, ResetDeletesTheFileOnlyForAnInitialisedDriverAndKeepsTheInstance) {
@@ -189,8 +189,8 @@ TEST_F(ReceiptsTest, ResetDeletesTheFileOnlyForAnInitialisedDriverAndKeepsTheIns
   ASSERT_EQ(SetFiscalXML("g", "<doc/>"), 0);
   EXPECT_EQ(DoResetReceipt(nullptr, "&ReceiptInstanceGUID=g"), 999);
   InitDriver("a.ini", 0, fakefr::kAllEntries);
-  CurrentDriver->Initialized = false;
-  EXPECT_EQ(DoResetReceipt(CurrentDriver, "&ReceiptInstanceGUID=g"), 999);
+  BridgeState().CurrentDriver->Initialized = false;
+  EXPECT_EQ(DoResetReceipt(BridgeState().CurrentDriver, "&ReceiptInstanceGUID=g"), 999);
   EXPECT_TRUE(Exists(TmpFile("g")));
 
   TFiscRegDriver* d = InitDriver("a.ini", 0);

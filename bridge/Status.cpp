@@ -181,7 +181,7 @@ int32_t GetOFDOldestUnsent(TFiscRegDriver* Driver) {
 int32_t DoGetPaperStatus(TFiscRegDriver* Driver) {
   int32_t result = 0;
   LogInfo("[GetPaperStatus]");
-  if (!PaperStatusAlwaysOK && HasStatus(Driver)) {
+  if (!BridgeState().PaperStatusAlwaysOK && HasStatus(Driver)) {
     try {
       result = Ask(Driver, kMaskPaperStatus).PaperStatus;
     } catch (...) {

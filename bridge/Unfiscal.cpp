@@ -101,7 +101,7 @@ void TakeMarkedBarcode(const TFiscRegDriver* Driver, std::string& Text, std::str
 int32_t UnfiscalPrint(TFiscRegDriver* Driver, const std::string& Text, const std::string& BarcodeValue,
                       int32_t CutAfter) {
   if (!Driver) return 999;
-  if (CutAfterPrint) CutAfter = 1;
+  if (BridgeState().CutAfterPrint) CutAfter = 1;
   try {
     WaitForBusy(Driver, "UnfiscalPrint");
     if (!Driver->ZFKUnfiscalPrint) return 999;
@@ -219,7 +219,7 @@ bool PrintTextAsPreparedXml(const std::string& Text, int32_t& Result) {
     LogDetail("PrintTextAsPreparedXml : XML load true");
     pugi::xml_node root = doc.document_element();
     if (!root || std::string(root.name()) != "Unfiscal") return false;
-    if (CutAfterPrint) {
+    if (BridgeState().CutAfterPrint) {
       pugi::xml_attribute cut = root.attribute("CutAfter");
       if (!cut) cut = root.append_attribute("CutAfter");
       cut.set_value("1");

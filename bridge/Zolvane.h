@@ -1,22 +1,17 @@
-// The fiscal bridge: the driver objects, the process-wide driver list and the library's lifecycle.
+// The fiscal bridge's chief header: the driver object and the driver list, and through the headers it
+// includes at its end, the process-wide state (BridgeState.h), the reading of driver files (DriverFile.h)
+// and the library's lifecycle (Lifecycle.h).
 //
 // A `TFiscRegDriver` stands for one configured lower fiscal-register driver: the settings of one driver
 // file (an ini file), the loaded lower-driver library with its entry points, and the small state of the
 // receipt being built. `InitFisc` makes a driver file ready; the driver list owns every object from its
 // first `InitFisc` until `DoDone` frees it; `GetCurrentDriver` names the one that every export works on.
-// The exported stdcall functions (exports.cpp) are thin wrappers around the `Do...` bodies declared here
-// and in Status.h and ErrorText.h. Texts are 8-bit windows-1251.
-//
-// Settings that belong to the process rather than to one object are set by every reading of a driver
-// file, so the driver file read last decides them (the dialog switch `ShowMessages` of Callback.h too).
-// The database settings come from section "database" of the library's own ini; the default user name is a
-// deployment setting there as well: key "DefaultDBUser", "SYSDBA" when it is missing. The database
-// password is never written to the log.
+// The exported stdcall functions (exports.cpp) are thin wrappers around the `Do...` bodies of Lifecycle.h,
+// Status.h and ErrorText.h. Texts are 8-bit windows-1251.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -121,63 +116,11 @@ class TDriverList {
   std::vector<TItem> Items_;
 };
 
-// ---- process-wide state ----
-
-TDriverList& DriverList();
-// The driver chosen last: by a successful `InitFisc`; none at load and after `DoDone`.
-extern TFiscRegDriver* CurrentDriver;
 // The current driver, else the first object of the list, else nullptr.
 TFiscRegDriver* GetCurrentDriver();
 
-// The library's folder without a closing separator, and the bridge's own "zolvane.ini" in it; set at load.
-extern std::string ModuleNameDir;
-extern std::string DLLIniFile;
-// The trimmed name of the last successful `DoSetFiscReg`; cleared by `DoInit`.
-extern std::string LastFiscReg;
-// Guards the writing of receipt instance files and nothing else.
-std::mutex& GlobalLock();
-
-// Settings of the driver file read last.
-extern std::string FiscRegIniFileName;  // the driver file whose extra sections are read at call time
-extern bool CutAfterPrint;
-extern bool PaperStatusAlwaysOK;
-extern bool CheckMarkingAlwaysOK;
-extern bool CheckResultAlwaysWrong;
-// The fall-back database connection, from section "database" of the library's own ini.
-extern std::string DBName;
-extern std::string DBUser;
-extern std::string DBCharSet;
-extern std::string DBPassword;  // deciphered; never logged
-
-inline constexpr char kDatabaseSection[] = "database";
-inline constexpr char kDefaultDBUserKey[] = "DefaultDBUser";
-inline constexpr char kShippedDefaultDBUser[] = "SYSDBA";
-
-// ---- driver files ----
-
-// The library's full file name, and that name with the extension ".ini".
-std::string GetDllFileName();
-std::string GetDllIniFileName();
-// The library's folder without a closing separator.
-std::string GetDllDirectory();
-// The file's size; with a Buffer also its bytes. Raises `Exception` when the file cannot be read.
-int32_t ReadWholeFile(const std::string& FileName, std::string* Buffer);
-
-// True when the named driver file is initialised (now or before) and has become the current driver.
-// Never raises.
-bool InitFisc(const std::string& FileName);
-
-// ---- lifecycle bodies of the exports ----
-
-bool DoInit();
-void DoDone();
-void DoneDriver(TFiscRegDriver* Driver);
-int32_t DoSetInstance(const char* ParamStr);
-bool DoSetFiscReg(const char* NewFiscReg);
-
-// The bridge's own start at load (after the log's), and its parts at unload: `LibDllProc(0)`, then
-// `LibExitProc`, which closes the process-wide log unless the log's own shut-down, which follows, frees it
-// with its closing banner.
-void BridgeStart();
-void LibDllProc(int32_t Reason);
-void LibExitProc();
+// The rest of the bridge's core, so that this one header gives it all: the process-wide state, the reading
+// of driver files and the library's lifecycle.
+#include "bridge/BridgeState.h"
+#include "bridge/DriverFile.h"
+#include "bridge/Lifecycle.h"

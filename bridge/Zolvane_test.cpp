@@ -31,25 +31,25 @@ TEST_F(InitFiscTest, KeyIsTrimmedLowerCaseAndAFolderMakesAnotherObject) {
   Write("paramxml.xml", "<xmlConfig></xmlConfig>");
 
   ASSERT_TRUE(InitFisc("  DRV.Ini \t"));
-  EXPECT_EQ(DriverList().Count(), 1);
-  EXPECT_EQ(DriverList().Strings(0), "drv.ini");
-  EXPECT_EQ(CurrentDriver->IniName, "drv.ini");
+  EXPECT_EQ(BridgeState().DriverList.Count(), 1);
+  EXPECT_EQ(BridgeState().DriverList.Strings(0), "drv.ini");
+  EXPECT_EQ(BridgeState().CurrentDriver->IniName, "drv.ini");
   EXPECT_TRUE(Log.Has("[InitFisc]: IniFileName = " + Path("drv.ini")));
 
   ASSERT_TRUE(InitFisc("drv.ini"));
-  EXPECT_EQ(DriverList().Count(), 1);
+  EXPECT_EQ(BridgeState().DriverList.Count(), 1);
 
   std::string sub = std::string("sub") + zplat::kPathDelim + "drv.ini";
   ASSERT_TRUE(InitFisc(sub));
-  EXPECT_EQ(DriverList().Count(), 2);
-  EXPECT_EQ(FiscRegIniFileName, sub);  // relative to the current directory, which is the library's folder
+  EXPECT_EQ(BridgeState().DriverList.Count(), 2);
+  EXPECT_EQ(BridgeState().FiscRegIniFileName, sub);  // relative to the current directory, which is the library's folder
   EXPECT_EQ(Env.Loads, (std::vector<std::string>{"fr0", "fr1"}));
 
   // "." as the folder is the library's folder itself.
   std::string dot = std::string(".") + zplat::kPathDelim + "drv.ini";
   Log.Clear();
   ASSERT_TRUE(InitFisc(dot));
-  EXPECT_EQ(DriverList().Count(), 3);
+  EXPECT_EQ(BridgeState().DriverList.Count(), 3);
   EXPECT_TRUE(Log.Has("[InitFisc]: IniFileName = " + Path("drv.ini")));
 }
 
@@ -61,20 +61,20 @@ TEST_F(InitFiscTest, InitialisedKeyAnswersAtOnceWithoutReadingItsFileAgain) {
   Write("paramxml.xml", "<xmlConfig/>");
 
   ASSERT_TRUE(InitFisc("a.ini"));
-  TFiscRegDriver* a = CurrentDriver;
-  EXPECT_FALSE(CutAfterPrint);
-  EXPECT_TRUE(PaperStatusAlwaysOK);
+  TFiscRegDriver* a = BridgeState().CurrentDriver;
+  EXPECT_FALSE(BridgeState().CutAfterPrint);
+  EXPECT_TRUE(BridgeState().PaperStatusAlwaysOK);
   ASSERT_TRUE(InitFisc("b.ini"));
-  EXPECT_TRUE(CutAfterPrint);
-  EXPECT_FALSE(PaperStatusAlwaysOK);
-  EXPECT_TRUE(ShowMessages);
+  EXPECT_TRUE(BridgeState().CutAfterPrint);
+  EXPECT_FALSE(BridgeState().PaperStatusAlwaysOK);
+  EXPECT_TRUE(BridgeState().ShowMessages);
 
   Log.Clear();
   ASSERT_TRUE(InitFisc("A.INI"));
-  EXPECT_EQ(CurrentDriver, a);
+  EXPECT_EQ(BridgeState().CurrentDriver, a);
   // Nothing read or sent: the settings stay those of b.ini.
-  EXPECT_TRUE(CutAfterPrint);
-  EXPECT_TRUE(ShowMessages);
+  EXPECT_TRUE(BridgeState().CutAfterPrint);
+  EXPECT_TRUE(BridgeState().ShowMessages);
   EXPECT_EQ(g[0].InitXml.size(), 1u);
   EXPECT_EQ(Env.Loads.size(), 2u);
   EXPECT_EQ(Log.Lines(), (std::vector<std::string>{"[InitFisc]"}));
@@ -163,7 +163,7 @@ TEST_F(InitFiscTest, DeleteDocTypeComesFromTheAnswer) {
     g[0].InitAnswer = c.Answer;
     Log.Clear();
     ASSERT_TRUE(InitFisc(name));
-    EXPECT_EQ(CurrentDriver->DeleteDocType, c.DocType);
+    EXPECT_EQ(BridgeState().CurrentDriver->DeleteDocType, c.DocType);
     EXPECT_TRUE(Log.Has("[InitFisc]: InitXMLReturnBufferStr = " + c.Answer));
     EXPECT_TRUE(Log.Has("[InitFisc]: DeleteDocType = " + c.DocType));
     EXPECT_TRUE(Log.Has("[InitFisc]: ZFKInitXMLResult = 0"));
@@ -194,7 +194,7 @@ TEST_F(InitFiscTest, WithoutInitXmlTheFileGoesUnchangedToZFKInit) {
   EXPECT_FALSE(Log.Has("[InitFisc]: ProtocolVersion not found"));
   EXPECT_TRUE(Log.Has("[InitFisc]: ZFKInitXMLResult = 0"));
   EXPECT_EQ(g[0].StartedCalls, 1);
-  EXPECT_EQ(CurrentDriver->ZFKInit, reinterpret_cast<TZFKInit>(fakefr::EntryOf(0, "ZFKInit")));
+  EXPECT_EQ(BridgeState().CurrentDriver->ZFKInit, reinterpret_cast<TZFKInit>(fakefr::EntryOf(0, "ZFKInit")));
 }
 
 TEST_F(InitFiscTest, EntryPointsThatTheDriverLacksStayEmpty) {
@@ -217,7 +217,7 @@ TEST_F(InitFiscTest, EntryPointsThatTheDriverLacksStayEmpty) {
     Write("paramxml.xml", "<xmlConfig/>");
     fakefr::Reset();
     EXPECT_EQ(InitFisc(name), c.Result);
-    TFiscRegDriver* d = DriverList().Objects(DriverList().IndexOf(name));
+    TFiscRegDriver* d = BridgeState().DriverList.Objects(BridgeState().DriverList.IndexOf(name));
     EXPECT_EQ(d->Initialized, c.Result);
     EXPECT_EQ(d->ZFKGetStatus != nullptr, c.Entries.count("ZFKGetStatus") == 1);
     EXPECT_EQ(d->ZFKStarted != nullptr, c.Entries.count("ZFKStarted") == 1);
@@ -234,13 +234,13 @@ TEST_F(InitFiscTest, FailuresAnswerFalseAndLeaveTheDriverUninitialised) {
   Write("paramxml.xml", "<xmlConfig/>");
   g[0].InitResult = 5;
   EXPECT_FALSE(InitFisc("refuses.ini"));
-  TFiscRegDriver* d = DriverList().Objects(0);
+  TFiscRegDriver* d = BridgeState().DriverList.Objects(0);
   EXPECT_FALSE(d->Initialized);
   EXPECT_EQ(d->LastResultText, "5");
   EXPECT_NE(d->DrvHandle, nullptr);
   EXPECT_TRUE(Env.Unloads.empty());
   EXPECT_EQ(g[0].StartedCalls, 0);
-  EXPECT_EQ(CurrentDriver, nullptr);
+  EXPECT_EQ(BridgeState().CurrentDriver, nullptr);
   EXPECT_EQ(GetCurrentDriver(), d);
   EXPECT_EQ(GetLastErrorText(GetCurrentDriver()), "ФР не инициализирован");
   EXPECT_TRUE(Log.Has("[InitFisc]: ZFKInitXMLResult = 5"));
@@ -262,7 +262,7 @@ TEST_F(InitFiscTest, FailuresAnswerFalseAndLeaveTheDriverUninitialised) {
   WriteDriver("noparams.ini", "fr0", "ParamXMLFile=absent.xml\r\n");
   Log.Clear();
   EXPECT_FALSE(InitFisc("noparams.ini"));
-  TFiscRegDriver* np = DriverList().Objects(DriverList().IndexOf("noparams.ini"));
+  TFiscRegDriver* np = BridgeState().DriverList.Objects(BridgeState().DriverList.IndexOf("noparams.ini"));
   EXPECT_EQ(np->LastResultText, "");
   EXPECT_EQ(np->DrvHandle, nullptr);
   EXPECT_TRUE(Log.Has("[InitFisc]: Cannot open file \"absent.xml\""));
@@ -270,9 +270,9 @@ TEST_F(InitFiscTest, FailuresAnswerFalseAndLeaveTheDriverUninitialised) {
 
   // A missing driver file is no error: every key has its default, DriverName is empty.
   EXPECT_FALSE(InitFisc("absent.ini"));
-  EXPECT_EQ(DriverList().Count(), 5);
-  EXPECT_EQ(CurrentDriver, nullptr);
-  EXPECT_EQ(DriverList().Objects(4)->ObjName, "Abonement");
+  EXPECT_EQ(BridgeState().DriverList.Count(), 5);
+  EXPECT_EQ(BridgeState().CurrentDriver, nullptr);
+  EXPECT_EQ(BridgeState().DriverList.Objects(4)->ObjName, "Abonement");
 }
 
 TEST_F(InitFiscTest, FailedObjectIsReadAgainByTheNextInitFisc) {
@@ -284,8 +284,8 @@ TEST_F(InitFiscTest, FailedObjectIsReadAgainByTheNextInitFisc) {
   WriteDriver("d.ini", "fr0", "ObjName=second\r\n");
   g[0].InitResult = 0;
   EXPECT_TRUE(InitFisc("d.ini"));
-  EXPECT_EQ(CurrentDriver->ObjName, "second");
-  EXPECT_EQ(CurrentDriver->LastResultText, "0");
+  EXPECT_EQ(BridgeState().CurrentDriver->ObjName, "second");
+  EXPECT_EQ(BridgeState().CurrentDriver->LastResultText, "0");
   EXPECT_EQ(g[0].InitXml.size(), 2u);
 }
 
@@ -294,7 +294,7 @@ TEST_F(InitFiscTest, DriverFileSettingsAndDefaults) {
   Write("paramxml.xml", "<xmlConfig/>");
   WriteDriver("defaults.ini", "fr0");
   ASSERT_TRUE(InitFisc("defaults.ini"));
-  TFiscRegDriver& d = *CurrentDriver;
+  TFiscRegDriver& d = *BridgeState().CurrentDriver;
   EXPECT_EQ(d.ProtocolVersion, 46);
   EXPECT_EQ(d.ObjCode, "0");
   EXPECT_EQ(d.ObjName, "Abonement");
@@ -326,9 +326,9 @@ TEST_F(InitFiscTest, DriverFileSettingsAndDefaults) {
   EXPECT_EQ(d.CashDrawerNumber, 1);
   EXPECT_EQ(d.DocNumberAdjustment, 1);
   EXPECT_EQ(d.PendingBills, 0);
-  EXPECT_TRUE(CutAfterPrint);
-  EXPECT_FALSE(PaperStatusAlwaysOK);
-  EXPECT_TRUE(ShowMessages);
+  EXPECT_TRUE(BridgeState().CutAfterPrint);
+  EXPECT_FALSE(BridgeState().PaperStatusAlwaysOK);
+  EXPECT_TRUE(BridgeState().ShowMessages);
 
   WriteDriver("set.ini", "fr0",
               "ObjName=Bar & <Grill>\r\nOperatorName=O'Neil \"Q\"\r\nTextHeader=  \r\nDiscountText=  Off:  \r\n"
@@ -338,7 +338,7 @@ TEST_F(InitFiscTest, DriverFileSettingsAndDefaults) {
               "NoErrors=\r\n",
               "[Barcode]\r\nWidth=3\r\nEscBarcodeEnable=0\r\n[userInterface]\r\nshowMessage=2\r\n");
   ASSERT_TRUE(InitFisc("set.ini"));
-  TFiscRegDriver& s = *CurrentDriver;
+  TFiscRegDriver& s = *BridgeState().CurrentDriver;
   EXPECT_EQ(s.ObjName, "Bar &amp; &lt;Grill&gt;");
   EXPECT_EQ(s.OperatorName, "O&apos;Neil &quot;Q&quot;");
   EXPECT_EQ(s.TextHeader, "");
@@ -353,11 +353,11 @@ TEST_F(InitFiscTest, DriverFileSettingsAndDefaults) {
   EXPECT_EQ(s.NoErrors, "");
   EXPECT_EQ(s.Width, "3");
   EXPECT_FALSE(s.EscBarcodeEnable);
-  EXPECT_FALSE(PaperStatusAlwaysOK);
-  EXPECT_TRUE(CheckMarkingAlwaysOK);
-  EXPECT_TRUE(CheckResultAlwaysWrong);
-  EXPECT_FALSE(CutAfterPrint);
-  EXPECT_FALSE(ShowMessages);
+  EXPECT_FALSE(BridgeState().PaperStatusAlwaysOK);
+  EXPECT_TRUE(BridgeState().CheckMarkingAlwaysOK);
+  EXPECT_TRUE(BridgeState().CheckResultAlwaysWrong);
+  EXPECT_FALSE(BridgeState().CutAfterPrint);
+  EXPECT_FALSE(BridgeState().ShowMessages);
 }
 
 TEST_F(InitFiscTest, DefaultTaxValueReadsOnlyDecimalNumbersWithAPoint) {
@@ -372,7 +372,7 @@ TEST_F(InitFiscTest, DefaultTaxValueReadsOnlyDecimalNumbersWithAPoint) {
     std::string name = "t" + std::to_string(i++) + ".ini";
     WriteDriver(name, "fr0", "DefaultTaxValue=" + text + "\r\n");
     ASSERT_TRUE(InitFisc(name));
-    EXPECT_EQ(CurrentDriver->DefaultTaxValue, value) << text;
+    EXPECT_EQ(BridgeState().CurrentDriver->DefaultTaxValue, value) << text;
   }
 }
 
@@ -382,10 +382,10 @@ TEST_F(InitFiscTest, DatabaseSettingsComeFromTheLibrarysOwnIni) {
   WriteDriver("d.ini", "fr0");
   // No "database" section: the shipped default user, an empty password.
   ASSERT_TRUE(InitFisc("d.ini"));
-  EXPECT_EQ(DBName, "");
-  EXPECT_EQ(DBUser, "SYSDBA");
-  EXPECT_EQ(DBCharSet, "");
-  EXPECT_EQ(DBPassword, "");
+  EXPECT_EQ(BridgeState().DBName, "");
+  EXPECT_EQ(BridgeState().DBUser, "SYSDBA");
+  EXPECT_EQ(BridgeState().DBCharSet, "");
+  EXPECT_EQ(BridgeState().DBPassword, "");
 
   // Enciphered passwords as the deployment stores them: DES under the key text "KQV", then Base64. The
   // cipher of "masterkey" begins with the byte 0x16, which must survive.
@@ -400,10 +400,10 @@ TEST_F(InitFiscTest, DatabaseSettingsComeFromTheLibrarysOwnIni) {
                          "DBPassword= " + stored + " \r\n");
     Log.Clear();
     EXPECT_FALSE(InitFisc("d2.ini"));  // a missing driver file still reads the database settings
-    EXPECT_EQ(DBName, "srv:/db/pos.fdb");
-    EXPECT_EQ(DBUser, "pos");
-    EXPECT_EQ(DBCharSet, "UTF8");
-    EXPECT_EQ(DBPassword, plain);
+    EXPECT_EQ(BridgeState().DBName, "srv:/db/pos.fdb");
+    EXPECT_EQ(BridgeState().DBUser, "pos");
+    EXPECT_EQ(BridgeState().DBCharSet, "UTF8");
+    EXPECT_EQ(BridgeState().DBPassword, plain);
     EXPECT_EQ(Log.Text().find(plain), std::string::npos);
     EXPECT_EQ(Log.Text().find(stored), std::string::npos);
   }
@@ -411,13 +411,13 @@ TEST_F(InitFiscTest, DatabaseSettingsComeFromTheLibrarysOwnIni) {
   // The default user name is a deployment setting.
   Write("zolvane.ini", "[database]\r\nDefaultDBUser=cashier\r\nDBPassword=\r\n");
   EXPECT_FALSE(InitFisc("d3.ini"));
-  EXPECT_EQ(DBUser, "cashier");
-  EXPECT_EQ(DBPassword, "");
+  EXPECT_EQ(BridgeState().DBUser, "cashier");
+  EXPECT_EQ(BridgeState().DBPassword, "");
 
   // Not Base64 at all: nothing to decipher.
   Write("zolvane.ini", "[database]\r\nDBPassword=!!!\r\n");
   EXPECT_FALSE(InitFisc("d4.ini"));
-  EXPECT_EQ(DBPassword, "");
+  EXPECT_EQ(BridgeState().DBPassword, "");
 }
 
 // ---- Init ----
@@ -434,12 +434,12 @@ TEST_F(InitTest, MergeDriversAreTriedInOrderUntilOneSucceeds) {
   Write("paramxml.xml", "<xmlConfig/>");
   Write("zolvane.ini", "[Merge]\r\nFirst= one.ini \r\nSecond=two.ini\r\nThird=three.ini\r\n");
   g[0].InitResult = 7;
-  LastFiscReg = "Second";
+  BridgeState().LastFiscReg = "Second";
 
   EXPECT_TRUE(DoInit());
-  EXPECT_EQ(LastFiscReg, "");
-  EXPECT_EQ(DriverList().Count(), 2);
-  EXPECT_EQ(CurrentDriver->IniName, "two.ini");
+  EXPECT_EQ(BridgeState().LastFiscReg, "");
+  EXPECT_EQ(BridgeState().DriverList.Count(), 2);
+  EXPECT_EQ(BridgeState().CurrentDriver->IniName, "two.ini");
   EXPECT_TRUE(g[2].InitXml.empty());
   EXPECT_TRUE(Log.Has("[Init]"));
   EXPECT_TRUE(Log.Has("[Init]: IniFileName = " + Path("zolvane.ini")));
@@ -455,7 +455,7 @@ TEST_F(InitTest, MergeDriversAreTriedInOrderUntilOneSucceeds) {
   EXPECT_TRUE(DoInit());
   EXPECT_EQ(g[0].InitXml.size(), 1u);
   EXPECT_TRUE(g[1].InitXml.empty());
-  EXPECT_EQ(CurrentDriver->IniName, "two.ini");
+  EXPECT_EQ(BridgeState().CurrentDriver->IniName, "two.ini");
 }
 
 TEST_F(InitTest, WithoutMergeTheBridgeIniItselfIsTheDriverFile) {
@@ -464,7 +464,7 @@ TEST_F(InitTest, WithoutMergeTheBridgeIniItselfIsTheDriverFile) {
   WriteDriver("zolvane.ini", "fr0");
   EXPECT_TRUE(DoInit());
   EXPECT_TRUE(Log.Has("[Init]: Merge does not exist; DriverIniFileName = zolvane.ini"));
-  EXPECT_EQ(CurrentDriver->IniName, "zolvane.ini");
+  EXPECT_EQ(BridgeState().CurrentDriver->IniName, "zolvane.ini");
 }
 
 TEST_F(InitTest, WithoutBridgeIniEveryIniFileIsTriedByName) {
@@ -478,9 +478,9 @@ TEST_F(InitTest, WithoutBridgeIniEveryIniFileIsTriedByName) {
   g[0].InitResult = 1;
   EXPECT_TRUE(DoInit());
   EXPECT_TRUE(Log.Has("[Init]: IniFileName does not exist"));
-  EXPECT_EQ(DriverList().Count(), 2);
-  EXPECT_EQ(DriverList().Strings(0), "a.ini");
-  EXPECT_EQ(CurrentDriver->IniName, "b.ini");
+  EXPECT_EQ(BridgeState().DriverList.Count(), 2);
+  EXPECT_EQ(BridgeState().DriverList.Strings(0), "a.ini");
+  EXPECT_EQ(BridgeState().CurrentDriver->IniName, "b.ini");
   EXPECT_TRUE(Log.Has("[Init]: InitFisc; DriverIniFileName = b.ini"));
 }
 
@@ -491,9 +491,9 @@ TEST_F(InitTest, EveryDriverFailingAnswersFalseAndLeavesTheFirstObject) {
   Write("zolvane.ini", "[Merge]\r\nA=one.ini\r\nB=missing.ini\r\n");
   g[0].InitResult = 9;
   EXPECT_FALSE(DoInit());
-  EXPECT_EQ(DriverList().Count(), 2);
-  EXPECT_EQ(CurrentDriver, nullptr);
-  ASSERT_EQ(GetCurrentDriver(), DriverList().Objects(0));
+  EXPECT_EQ(BridgeState().DriverList.Count(), 2);
+  EXPECT_EQ(BridgeState().CurrentDriver, nullptr);
+  ASSERT_EQ(GetCurrentDriver(), BridgeState().DriverList.Objects(0));
   EXPECT_EQ(GetLastErrorText(GetCurrentDriver()), "ФР не инициализирован");
   // Nothing initialised, no Merge line at all, no ini file: False.
   DoDone();
@@ -515,7 +515,7 @@ TEST_F(DoneTest, ShutsDownFromLastToFirstWithPausesAndFreesEverything) {
   Write("zolvane.ini", "[Merge]\r\nA=none.ini\r\nB=one.ini\r\nC=two.ini\r\n");
   g[0].InitResult = 4;  // loaded, not initialised
   ASSERT_TRUE(DoInit());
-  ASSERT_EQ(DriverList().Count(), 3);
+  ASSERT_EQ(BridgeState().DriverList.Count(), 3);
   Env.Sleeps.clear();
   Log.Clear();
 
@@ -523,8 +523,8 @@ TEST_F(DoneTest, ShutsDownFromLastToFirstWithPausesAndFreesEverything) {
   EXPECT_EQ(fakefr::DoneOrder, (std::vector<int>{1, 0}));
   EXPECT_EQ(Env.Unloads, (std::vector<int>{1, 0}));
   EXPECT_EQ(Env.Sleeps, (std::vector<uint32_t>{500, 500}));
-  EXPECT_EQ(DriverList().Count(), 0);
-  EXPECT_EQ(CurrentDriver, nullptr);
+  EXPECT_EQ(BridgeState().DriverList.Count(), 0);
+  EXPECT_EQ(BridgeState().CurrentDriver, nullptr);
   EXPECT_EQ(GetCurrentDriver(), nullptr);
   EXPECT_EQ(g[1].Numbers, (std::set<int32_t>{1}));
   const std::vector<std::string> one = {"[Done]", "[Done]: Will call ZFKDone", "[Done]: ZFKDone was executed",
@@ -564,15 +564,15 @@ TEST_F(DoneTest, InitAfterDoneStartsAfresh) {
   DoDone();
   EXPECT_TRUE(InitFisc("a.ini"));
   EXPECT_EQ(g[0].InitXml.size(), 2u);
-  EXPECT_EQ(DriverList().Count(), 1);
+  EXPECT_EQ(BridgeState().DriverList.Count(), 1);
 }
 
 TEST_F(DoneTest, DetachRunsDoneAndTheExitStepClosesTheLog) {
   InitDriver("a.ini", 0);
   LibDllProc(2);  // other reasons do nothing
-  EXPECT_EQ(DriverList().Count(), 1);
+  EXPECT_EQ(BridgeState().DriverList.Count(), 1);
   LibDllProc(0);
-  EXPECT_EQ(DriverList().Count(), 0);
+  EXPECT_EQ(BridgeState().DriverList.Count(), 0);
   EXPECT_EQ(g[0].DoneCalls, 1);
   // The module's own log is left to the log's shut-down, which writes its closing banner; another
   // module's log is closed.
@@ -587,11 +587,11 @@ TEST_F(DoneTest, BridgeStartLogsItsFoldersAndEmptiesTheList) {
   InitDriver("a.ini", 0);
   Log.Clear();
   BridgeStart();
-  EXPECT_EQ(ModuleNameDir, Dir);
-  EXPECT_EQ(DLLIniFile, Path("zolvane.ini"));
+  EXPECT_EQ(BridgeState().ModuleNameDir, Dir);
+  EXPECT_EQ(BridgeState().DLLIniFile, Path("zolvane.ini"));
   EXPECT_EQ(Log.Lines(), (std::vector<std::string>{"ModuleNameDir = " + Dir, "DLLIniFile = " + Path("zolvane.ini")}));
-  EXPECT_EQ(CurrentDriver, nullptr);
-  EXPECT_EQ(DriverList().Count(), 0);
+  EXPECT_EQ(BridgeState().CurrentDriver, nullptr);
+  EXPECT_EQ(BridgeState().DriverList.Count(), 0);
 }
 
 // ---- SetInstance and SetFiscReg ----
@@ -612,20 +612,20 @@ TEST_F(SetFiscRegTest, SwitchesAfterAPauseAndRemembersTheName) {
   WriteDriver("two.ini", "fr1", "CutAfterPrint=1\r\n");
   Write("zolvane.ini", "[Merge]\r\nFirst=one.ini\r\nSecond=two.ini\r\n");
   ASSERT_TRUE(DoInit());
-  TFiscRegDriver* first = CurrentDriver;
+  TFiscRegDriver* first = BridgeState().CurrentDriver;
 
   // Blank right after Init: the same as the cleared name.
   Env.Sleeps.clear();
   EXPECT_TRUE(DoSetFiscReg("   "));
   EXPECT_TRUE(Env.Sleeps.empty());
-  EXPECT_EQ(CurrentDriver, first);
+  EXPECT_EQ(BridgeState().CurrentDriver, first);
 
   Log.Clear();
   EXPECT_TRUE(DoSetFiscReg(" Second "));
   EXPECT_EQ(Env.Sleeps, (std::vector<uint32_t>{200}));
-  EXPECT_EQ(CurrentDriver->IniName, "two.ini");
-  EXPECT_EQ(LastFiscReg, "Second");
-  EXPECT_TRUE(CutAfterPrint);
+  EXPECT_EQ(BridgeState().CurrentDriver->IniName, "two.ini");
+  EXPECT_EQ(BridgeState().LastFiscReg, "Second");
+  EXPECT_TRUE(BridgeState().CutAfterPrint);
   EXPECT_EQ(Log.Lines().front(), "*");
   EXPECT_TRUE(Log.Has("SetFiscReg :: CALL"));
   EXPECT_TRUE(Log.Has("[SetFiscReg] : InParam: NewFiscReg=Second"));
@@ -639,8 +639,8 @@ TEST_F(SetFiscRegTest, SwitchesAfterAPauseAndRemembersTheName) {
 
   // Back to an initialised driver: made current without reading its file.
   EXPECT_TRUE(DoSetFiscReg("First"));
-  EXPECT_EQ(CurrentDriver, first);
-  EXPECT_TRUE(CutAfterPrint);
+  EXPECT_EQ(BridgeState().CurrentDriver, first);
+  EXPECT_TRUE(BridgeState().CutAfterPrint);
   EXPECT_EQ(g[0].InitXml.size(), 1u);
   EXPECT_EQ(Env.Sleeps.size(), 2u);
 }
@@ -655,15 +655,15 @@ TEST_F(SetFiscRegTest, UnlistedNameUsesItsIniFileAndFailureKeepsTheName) {
   ASSERT_TRUE(DoInit());
 
   EXPECT_TRUE(DoSetFiscReg("kassa2"));
-  EXPECT_EQ(CurrentDriver->IniName, "kassa2.ini");
-  EXPECT_EQ(LastFiscReg, "kassa2");
+  EXPECT_EQ(BridgeState().CurrentDriver->IniName, "kassa2.ini");
+  EXPECT_EQ(BridgeState().LastFiscReg, "kassa2");
 
-  TFiscRegDriver* before = CurrentDriver;
+  TFiscRegDriver* before = BridgeState().CurrentDriver;
   EXPECT_FALSE(DoSetFiscReg("nosuch"));
-  EXPECT_EQ(LastFiscReg, "kassa2");
-  EXPECT_EQ(CurrentDriver, before);
+  EXPECT_EQ(BridgeState().LastFiscReg, "kassa2");
+  EXPECT_EQ(BridgeState().CurrentDriver, before);
   EXPECT_TRUE(Log.Has("SetFiscReg : Result = False"));
-  EXPECT_EQ(DriverList().IndexOf("nosuch.ini"), 2);
+  EXPECT_EQ(BridgeState().DriverList.IndexOf("nosuch.ini"), 2);
 }
 
 TEST_F(SetFiscRegTest, LastNameAnswersTrueEvenAfterDoneUntilInitClearsIt) {
@@ -675,7 +675,7 @@ TEST_F(SetFiscRegTest, LastNameAnswersTrueEvenAfterDoneUntilInitClearsIt) {
   EXPECT_TRUE(Env.Sleeps.empty());
   EXPECT_EQ(GetCurrentDriver(), nullptr);
   DoInit();
-  EXPECT_EQ(LastFiscReg, "");
+  EXPECT_EQ(BridgeState().LastFiscReg, "");
 }
 
 // ---- every driver-file setting: key, section, default ----
@@ -787,20 +787,20 @@ TEST_F(DriverSettingsTest, EveryKeyHasItsSectionItsDefaultAndIsReadIntoItsOwnFie
       {M, "NoErrors", &D::NoErrors, " ", "\" - \"", " - "},
       {M, "AlwaysForAdvance", &D::AlwaysForAdvance, "0", "1"},
       {M, "MsgFile", &D::MsgFile, Path("zolvane.msg"), "\" " + sub + " \"", Path("x.msg")},
-      {M, "CutAfterPrint", &CutAfterPrint, "True", "0", "False"},
-      {M, "PaperStatusAlwaysOK", &PaperStatusAlwaysOK, "False", "1", "True"},
-      {M, "CheckMarkingAlwaysOK", &CheckMarkingAlwaysOK, "False", "1", "True"},
-      {M, "CheckResultAlwaysWrong", &CheckResultAlwaysWrong, "False", "1", "True"},
-      {"userInterface", "showMessage", &ShowMessages, "True", "0", "False"},
+      {M, "CutAfterPrint", &BridgeState().CutAfterPrint, "True", "0", "False"},
+      {M, "PaperStatusAlwaysOK", &BridgeState().PaperStatusAlwaysOK, "False", "1", "True"},
+      {M, "CheckMarkingAlwaysOK", &BridgeState().CheckMarkingAlwaysOK, "False", "1", "True"},
+      {M, "CheckResultAlwaysWrong", &BridgeState().CheckResultAlwaysWrong, "False", "1", "True"},
+      {"userInterface", "showMessage", &BridgeState().ShowMessages, "True", "0", "False"},
   };
   // More values of some keys, each tried alone.
   const std::vector<DriverSetting> more = {
       {M, "MsgFile", &D::MsgFile, Path("zolvane.msg"), Path("other/q.msg")},  // absolute: unchanged
       {M, "AlwaysForAdvance", &D::AlwaysForAdvance, "0", "7", "1"},
-      {M, "PaperStatusAlwaysOK", &PaperStatusAlwaysOK, "False", "2", "False"},
-      {M, "CheckMarkingAlwaysOK", &CheckMarkingAlwaysOK, "False", "-1", "False"},
-      {M, "CheckResultAlwaysWrong", &CheckResultAlwaysWrong, "False", "2", "False"},
-      {"userInterface", "showMessage", &ShowMessages, "True", "2", "False"},
+      {M, "PaperStatusAlwaysOK", &BridgeState().PaperStatusAlwaysOK, "False", "2", "False"},
+      {M, "CheckMarkingAlwaysOK", &BridgeState().CheckMarkingAlwaysOK, "False", "-1", "False"},
+      {M, "CheckResultAlwaysWrong", &BridgeState().CheckResultAlwaysWrong, "False", "2", "False"},
+      {"userInterface", "showMessage", &BridgeState().ShowMessages, "True", "2", "False"},
   };
 
   Env.AddModule("fr0", 0);
@@ -833,7 +833,7 @@ TEST_F(DriverSettingsTest, EveryKeyHasItsSectionItsDefaultAndIsReadIntoItsOwnFie
     ASSERT_TRUE(InitFisc(name));
     for (const DriverSetting& r : rows) {
       const DriverSetting* s = given(r);
-      EXPECT_EQ(Shown(r.Target, *CurrentDriver), s ? s->Expected() : r.Default)
+      EXPECT_EQ(Shown(r.Target, *BridgeState().CurrentDriver), s ? s->Expected() : r.Default)
           << "[" << r.Section << "] " << r.Key << (s ? " set to " + s->Value : " absent");
     }
   };

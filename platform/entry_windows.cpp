@@ -4,13 +4,14 @@
 
 #include "platform/Library.h"
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
       // A start-up that fails makes LoadLibrary fail; the run time then calls the detach, which cleans up.
       return zplat::LibraryLoaded() ? TRUE : FALSE;
     case DLL_PROCESS_DETACH:
-      zplat::LibraryUnloading();
+      // A reserved pointer means that the process ends: the libraries loaded after this one are gone.
+      zplat::LibraryUnloading(reserved != nullptr);
       return TRUE;
     default:
       return TRUE;

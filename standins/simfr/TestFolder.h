@@ -1,10 +1,12 @@
 // Test helpers around the simulated register: a fresh folder for each test, copies of built libraries
-// under chosen names, scenario and ini files written into it, libraries loaded from it, journals read back.
+// under chosen names, scenario and ini files written into it, libraries loaded from it, journals read back,
+// whether a library is still loaded, and other programs run.
 // Used by the stand-in's own tests and by the end-to-end tests of the bridge library; the demo host reads
 // the journals with ReadFileBytes.
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -14,6 +16,7 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <sys/wait.h>
 #endif
 
 #include "standins/simfr/Journal.h"
@@ -101,6 +104,29 @@ class Module {
  private:
   void* handle_ = nullptr;
 };
+
+// Whether the library of that path is loaded in this process now.
+inline bool IsLoaded(const std::string& path) {
+#if defined(_WIN32)
+  return GetModuleHandleA(path.c_str()) != nullptr;
+#else
+  void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (h) dlclose(h);
+  return h != nullptr;
+#endif
+}
+
+// Runs a command line and answers the program's exit code (128 + the signal when a signal ended it).
+inline int RunProgram(const std::string& commandLine) {
+  std::fflush(nullptr);
+  int status = std::system(commandLine.c_str());
+#if defined(_WIN32)
+  return status;
+#else
+  if (status == -1) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+#endif
+}
 
 // A fresh folder below the folder the process started in (the bridge library moves the current folder to
 // its own when it loads).

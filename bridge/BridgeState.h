@@ -1,0 +1,86 @@
+// The fiscal bridge's process-wide state: one object, built on first use and never destroyed, that holds
+// every value the bridge keeps for the life of the process rather than per driver object. Every part of the
+// bridge reaches it through `BridgeState()`; the tests return it to its state at load with
+// `ResetBridgeState()`.
+//
+// Built on first use, it is there whichever unit starts first, and never destroyed, it is still whole when
+// the library's shut-down runs late at process exit, after the run time has destroyed its statics.
+//
+// Threading contract. The exports run on the host's calling thread and take no lock: the host calls them
+// one at a time, and every member here belongs to that thread unless its comment says otherwise. The lower
+// driver's callback may run on a thread of its own and touches nothing here but `ShowMessages`, which is
+// atomic for that reason. `GlobalLock` guards the writing of one receipt instance file and nothing else; the
+// receipt list has a lock of its own (Receipts.h), and the two are never held together.
+//
+// A part that adds a process-wide value adds it here as a member under the name its specification gives,
+// with the value it has at load as its initialiser, and frees whatever it owns in `ResetBridgeState`.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "bridge/Zolvane.h"
+#include "bridge/uKolfa_types.h"
+
+class TReceiptList;
+
+// The marking-check library's entry: 0, the request, and a pointer variable (empty before the call) in which it leaves
+// the address of its answer. The answer's memory stays the library's; the return value means nothing.
+using TCheckAccessModeXMLCall = int32_t(ZFK_STDCALL*)(int32_t Reserved, const char* Request, const char** Answer);
+
+struct TBridgeState {
+  TBridgeState() = default;
+  TBridgeState(const TBridgeState&) = delete;
+  TBridgeState& operator=(const TBridgeState&) = delete;
+
+  // ---- driver list and selection ----
+  TDriverList DriverList;
+  // The driver chosen last: by a successful `InitFisc`; none at load and after `DoDone`.
+  TFiscRegDriver* CurrentDriver = nullptr;
+  // The library's folder without a closing separator, and the bridge's own "zolvane.ini" in it; set at load.
+  std::string ModuleNameDir;
+  std::string DLLIniFile;
+  // The trimmed name of the last successful `DoSetFiscReg`; cleared by `DoInit`.
+  std::string LastFiscReg;
+  // Guards the writing of receipt instance files and nothing else.
+  std::mutex GlobalLock;
+
+  // ---- settings of the driver file read last ----
+  std::string FiscRegIniFileName;  // the driver file whose extra sections are read at call time
+  bool CutAfterPrint = false;
+  bool PaperStatusAlwaysOK = false;
+  bool CheckMarkingAlwaysOK = false;
+  bool CheckResultAlwaysWrong = false;
+  // The fall-back database connection, from section "database" of the library's own ini.
+  std::string DBName;
+  std::string DBUser;
+  std::string DBCharSet;
+  std::string DBPassword;  // deciphered; never logged
+  // Whether the operator sees the lower driver's dialogs ("showMessage"); read by the callback's thread.
+  std::atomic<bool> ShowMessages{false};
+
+  // ---- the pending non-fiscal error (ErrorText.h) ----
+  bool NonFiscalErrorPending = false;
+  std::string NonFiscalErrorText;
+
+  // ---- receipts (Receipts.h) ----
+  TReceiptList* ReceiptList = nullptr;  // made on first use, freed by the driver shut-down
+
+  // ---- marking checks (Marking.h) ----
+  void* TrueMarkCheckLibrary = nullptr;
+  TCheckAccessModeXMLCall CheckAccessModeXMLCall = nullptr;
+  // The marking-check library's code of its last refusal (-1 without a code); cleared at each item.
+  int32_t MarkingErrorCode = 0;
+
+  // ---- shut-down ----
+  // Set while the process ends: the platform has then shut the lower drivers down already.
+  bool ProcessEnding = false;
+};
+
+TBridgeState& BridgeState();
+
+// For tests: frees the driver objects and the receipt list without calling any lower driver, and puts a
+// fresh object in place (a library still loaded stays loaded).
+void ResetBridgeState();

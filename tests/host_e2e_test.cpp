@@ -1,0 +1,149 @@
+// The built library as hosts use it beyond the polite load, Init, Done and unload: a host that ends its
+// process without unloading the library (returning from main or calling exit, with or without Done), and a
+// host that retries a driver whose register refuses to initialise.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bridge/uKolfa_types.h"
+#include "standins/simfr/TestFolder.h"
+
+namespace {
+
+using simfr::Module;
+using simfr::TestFolder;
+
+#if defined(_WIN32)
+const char kLibraryName[] = "Zolvane.dll";
+#else
+const char kLibraryName[] = "zolvane.so";
+#endif
+
+// zolvane.ini, which is also the library's own ini: the drivers, database-less, the log in one file.
+const char kIniRest[] =
+    "[Dravel]\r\nDravelWithOutDB=1\r\n"
+    "[LOG]\r\nname=host.log\r\nByMonthes=0\r\nByDays=0\r\nByHours=0\r\nLevel=5\r\nDebugLevel=0\r\n";
+
+class HostE2E : public ::testing::Test {
+ protected:
+  HostE2E() : folder_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+
+  // The library, one register "fr" with its scenario, the driver file "kassa.ini" naming DriverName.
+  void LayOut(const std::string& scenario, const std::string& driverName = std::string("fr") + simfr::kLibSuffix) {
+    folder_.Install(ZV_ZOLVANE_PATH, kLibraryName);
+    folder_.Install(ZV_SIMFR_PATH, std::string("fr") + simfr::kLibSuffix);
+    folder_.Write("fr.scenario", scenario);
+    folder_.Write("kassa.ini", "[Main]\r\nDriverName=" + driverName + "\r\nParamXMLFile=paramxml.xml\r\n");
+    folder_.Write("paramxml.xml", "<xmlConfig></xmlConfig>");
+    folder_.Write("zolvane.ini", std::string("[Merge]\r\nkassa=kassa.ini\r\n") + kIniRest);
+  }
+  std::vector<std::string> Calls() const {
+    std::vector<std::string> out;
+    for (const simfr::JournalEntry& e : folder_.Journal("fr")) out.push_back(e.Call);
+    return out;
+  }
+  int Count(const std::string& call) const {
+    int n = 0;
+    for (const std::string& c : Calls()) n += c == call;
+    return n;
+  }
+  std::string Log() const { return folder_.Read("host.log"); }
+
+  TestFolder folder_;
+};
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The closing banner is the last line of the session, followed by an empty line.
+bool EndsWithClosingBanner(const std::string& log) {
+  size_t at = log.rfind("LOGGING SESSION FINISHED");
+  return at != std::string::npos && log.find("> ", at) == std::string::npos && log.size() >= 4 &&
+         log.compare(log.size() - 4, 4, "\r\n\r\n") == 0;
+}
+
+TEST_F(HostE2E, AHostThatEndsWithoutUnloadingShutsTheLibraryDownCleanly) {
+  struct Case {
+    int Inits;
+    const char* Done;
+    const char* End;
+  };
+  const Case cases[] = {
+      {0, "nodone", "return"}, {1, "nodone", "return"}, {1, "nodone", "exit"},
+      {1, "done", "return"},   {1, "done", "exit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Inits) + " Init, " + c.Done + ", " + c.End);
+    LayOut("");
+    folder_.ClearJournal("fr");
+    folder_.Write("host.log", "");
+    std::string command = simfr::NativePath(ZV_EXITHOST_PATH) + " " + folder_.File(kLibraryName) + " " +
+                          std::to_string(c.Inits) + " " + c.Done + " " + c.End;
+    // A crash, an abort or a sanitizer report ends the host with another code.
+    ASSERT_EQ(simfr::RunProgram(command), 0) << command;
+    std::string log = Log();
+    EXPECT_TRUE(EndsWithClosingBanner(log)) << log;
+    if (c.Inits == 0) {
+      EXPECT_TRUE(Calls().empty());
+      continue;
+    }
+    EXPECT_TRUE(Has(log, "[Init]: InitFisc; DriverIniFileName = kassa.ini")) << log;
+    EXPECT_TRUE(Has(log, "[Done]")) << log;
+    if (std::string(c.Done) == "done") {
+      EXPECT_EQ(Count("ZFKDone"), 1);
+      EXPECT_TRUE(Has(log, "[Done]: Free DrvHandle")) << log;
+      continue;
+    }
+#if defined(_WIN32)
+    // At process exit Windows has shut the register's library down before the bridge's shut-down runs:
+    // it is neither called nor released any more.
+    EXPECT_EQ(Count("ZFKDone"), 0);
+    EXPECT_FALSE(Has(log, "[Done]: Will call ZFKDone")) << log;
+#else
+    // On Linux the shut-down runs first, in the library's own order.
+    EXPECT_EQ(Count("ZFKDone"), 1);
+    EXPECT_TRUE(Has(log, "[Done]: Free DrvHandle")) << log;
+#endif
+  }
+}
+
+// The exports that these tests call, as a host declares them.
+using TInit = bool(ZFK_STDCALL*)();
+using TDone = void(ZFK_STDCALL*)();
+
+TEST_F(HostE2E, RetryingARefusingRegisterKeepsOneReferenceToItsLibrary) {
+  LayOut("ZFKInitXML.Result=5\n");
+  const std::string fr = folder_.File(std::string("fr") + simfr::kLibSuffix);
+  {
+    Module library(folder_.File(kLibraryName));
+    ASSERT_TRUE(library.Loaded());
+    auto init = library.Get<TInit>("Init");
+    auto done = library.Get<TDone>("Done");
+    ASSERT_TRUE(init && done);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(init());
+    EXPECT_EQ(Count("ZFKInitXML"), 3);
+    EXPECT_TRUE(simfr::IsLoaded(fr));
+    done();
+    EXPECT_EQ(Count("ZFKDone"), 1);
+    EXPECT_FALSE(simfr::IsLoaded(fr));
+  }
+}
+
+TEST_F(HostE2E, ADriverFileNamingTheLibraryItselfDoesNotPinIt) {
+  // The library offers neither ZFKInitXML nor ZFKInit, so each Init loads it and fails.
+  LayOut("", kLibraryName);
+  const std::string path = folder_.File(kLibraryName);
+  {
+    Module library(path);
+    ASSERT_TRUE(library.Loaded());
+    auto init = library.Get<TInit>("Init");
+    auto done = library.Get<TDone>("Done");
+    ASSERT_TRUE(init && done);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(init());
+    done();
+  }
+  EXPECT_FALSE(simfr::IsLoaded(path));
+}
+
+}  // namespace
