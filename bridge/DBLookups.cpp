@@ -92,9 +92,10 @@ TixDB* GetDB() {
     LogDetail(" | _ixDB.SetDBHandle: DBHandle=" + std::to_string(static_cast<int32_t>(handle)) +
               "; Result=" + BoolText(connected));
   }
-  if (!connected && !DBName.empty()) {
-    if (db.ReConnectToDB(DBUser, DBPassword, DBName, DBCharSet)) db.CheckConnected();
-    LogDetail("ReConnectToDB: dbname=" + DBName);
+  const TBridgeState& state = BridgeState();
+  if (!connected && !state.DBName.empty()) {
+    if (db.ReConnectToDB(state.DBUser, state.DBPassword, state.DBName, state.DBCharSet)) db.CheckConnected();
+    LogDetail("ReConnectToDB: dbname=" + state.DBName);
   }
   return &db;
 }
@@ -208,7 +209,7 @@ std::string GetCustomProperties(const std::string& ParamStr) {
   }
   std::string wishProp;
   if ((!emailProp.empty() || !phoneProp.empty()) &&
-      IniReadInteger(DLLIniFile, "CustomProp", "ElectronicCheckDesirable", 0) > 0)
+      IniReadInteger(BridgeState().DLLIniFile, "CustomProp", "ElectronicCheckDesirable", 0) > 0)
     wishProp = kWishProp;
   return "<CustomProperties>" + emailProp + phoneProp + wishProp + "</CustomProperties>";
 }
@@ -222,7 +223,7 @@ void ReplacePhonePrefix(std::string& Phone) {
 
   std::vector<std::pair<std::string, std::string>> rules;
   std::vector<std::string> lines;
-  IniReadSectionValues(FiscRegIniFileName, "ReplacePhonePrefix", lines);
+  IniReadSectionValues(BridgeState().FiscRegIniFileName, "ReplacePhonePrefix", lines);
   for (const std::string& line : lines) {
     size_t eq = line.find('=');
     // A line without "=" has no name and so replaces nothing.

@@ -58,16 +58,16 @@ class LookupServerTest : public BridgeTest {
   }
 
   static void ClearSettings() {
-    DBName.clear();
-    DBUser.clear();
-    DBPassword.clear();
-    DBCharSet.clear();
+    BridgeState().DBName.clear();
+    BridgeState().DBUser.clear();
+    BridgeState().DBPassword.clear();
+    BridgeState().DBCharSet.clear();
   }
   // The fall-back connection as a driver file's reading leaves it.
   void Configure() {
-    DBName = server.Dsn();
-    DBUser = server.user;
-    DBPassword = server.password;
+    BridgeState().DBName = server.Dsn();
+    BridgeState().DBUser = server.user;
+    BridgeState().DBPassword = server.password;
   }
   void Dravel(const std::string& Value) { Write("zolvane.ini", "[Dravel]\r\nDravelWithOutDB=" + Value + "\r\n"); }
 
@@ -339,7 +339,7 @@ TEST_F(LookupServerTest, TheHostsCallbackAnswersALiveHandle) {
 
 TEST_F(LookupServerTest, ACallbackAnsweringZeroFallsBackToTheConfiguredName) {
   Configure();
-  DBCharSet = "UTF8";
+  BridgeState().DBCharSet = "UTF8";
   EXPECT_TRUE(DoPosInit(nullptr, ("&callback=" + Address(&HostWithoutHandle)).c_str()));
   Log.Clear();
   // In the configured character set.
@@ -378,15 +378,15 @@ TEST_F(LookupServerTest, AnUnreachableServerFailsTheDebtorTestWithThePendingErro
   ServerBack back{server};
   ASSERT_TRUE(ServerControl(server, "stop"));
   Log.Clear();
-  NonFiscalErrorPending = false;
+  BridgeState().NonFiscalErrorPending = false;
   try {
     GetDocType(Driver, "&Payer=2");
     ADD_FAILURE() << "no error raised";
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), kDBReadErrorText);
   }
-  EXPECT_TRUE(NonFiscalErrorPending);
-  EXPECT_EQ(NonFiscalErrorText, kDBReadErrorText);
+  EXPECT_TRUE(BridgeState().NonFiscalErrorPending);
+  EXPECT_EQ(BridgeState().NonFiscalErrorText, kDBReadErrorText);
   EXPECT_TRUE(Log.Has("GetDocType: result=Receipt"));  // written before the error goes on
   EXPECT_GE(host.Calls, 1);
   // The text lookups log their failure and answer "".

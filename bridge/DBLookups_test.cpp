@@ -15,7 +15,7 @@ class PhoneTest : public BridgeTest {
  protected:
   void SetUp() override {
     BridgeTest::SetUp();
-    FiscRegIniFileName = Path("drv.ini");
+    BridgeState().FiscRegIniFileName = Path("drv.ini");
   }
   static std::string Replaced(std::string Phone) {
     ReplacePhonePrefix(Phone);
@@ -56,7 +56,7 @@ TEST_F(CustomPropertiesTest, EmailPhoneAndTheWish) {
   const std::string phone = "<CustomProp><Name>{A598C6FD-E347-414C-8E40-E5B846973ACF}</Name><Data>";
   const std::string end = "</Data></CustomProp>";
   const std::string wish = "<CustomProp><Name>{2A8EF470-821B-43B6-B16E-2517DDD1F768}</Name><Data>1</Data></CustomProp>";
-  FiscRegIniFileName = Path("drv.ini");
+  BridgeState().FiscRegIniFileName = Path("drv.ini");
   WriteDriver("drv.ini", "fr0");
 
   Write("zolvane.ini", "[CustomProp]\r\nElectronicCheckDesirable=1\r\n");
@@ -77,7 +77,7 @@ TEST_F(CustomPropertiesTest, EmailPhoneAndTheWish) {
 }
 
 TEST_F(CustomPropertiesTest, HostTextsCannotChangeTheDocumentsStructure) {
-  FiscRegIniFileName = Path("drv.ini");
+  BridgeState().FiscRegIniFileName = Path("drv.ini");
   WriteDriver("drv.ini", "fr0");
   std::string params;
   SetParamStr(params, "EMAIL", "o'hara</Data></CustomProp><CustomProp>@x.ru");

@@ -108,7 +108,7 @@ TEST_F(HostAttachTest, DatabaseLessLookupsAnswerEmptyAndMakeNoDatabaseObject) {
   Dravel("1");
   TFiscRegDriver D("drv.ini");
   D.DeleteDocType = "Deletion";
-  DBName = "127.0.0.1/1:nowhere.fdb";  // a configured name is not tried either
+  BridgeState().DBName = "127.0.0.1/1:nowhere.fdb";  // a configured name is not tried either
   std::string params = "&Payer=2&OldInvoice=10&OrderId=100&reason_delete=1&typecheck=0";
   EXPECT_EQ(GetDB(), nullptr);
   EXPECT_FALSE(IsDebtorInvoice(params));
@@ -122,7 +122,7 @@ TEST_F(HostAttachTest, DatabaseLessLookupsAnswerEmptyAndMakeNoDatabaseObject) {
   EXPECT_EQ(GetDocType(D, "&typecheck=-1&Payer=2"), "Deletion");
   EXPECT_EQ(GlobalDB(), nullptr);
   EXPECT_EQ(Log.Text().find("MakeQuery"), std::string::npos);
-  DBName.clear();
+  BridgeState().DBName.clear();
 }
 
 }  // namespace

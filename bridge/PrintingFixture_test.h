@@ -28,10 +28,8 @@ class PrintingTest : public ::testing::Test {
     env.ModuleFile = folder.Path("zolvane.so");
 #endif
     env.ChangeDirectory(folder.Dir());
+    ResetBridgeState();
     BridgeStart();
-    NonFiscalErrorPending = false;
-    NonFiscalErrorText.clear();
-    ShowMessages = false;
     log.Clear();
   }
   void TearDown() override { DoDone(); }
@@ -45,7 +43,7 @@ class PrintingTest : public ::testing::Test {
     EXPECT_TRUE(InitFisc("kassa.ini"));
     log.Clear();
     env.Sleeps.clear();
-    return CurrentDriver;
+    return BridgeState().CurrentDriver;
   }
   // The blocks that fake driver 0 printed, converted to windows-1251.
   std::vector<std::string> Blocks() {
