@@ -49,7 +49,7 @@ std::string Hex12(int64_t Value) {
 }  // namespace
 
 std::string GetRawTLVAttribute(int32_t TagId, const std::string& Default) {
-  return IniReadString(FiscRegIniFileName, "RawTLVAttributes", std::to_string(TagId), Default);
+  return IniReadString(BridgeState().FiscRegIniFileName, "RawTLVAttributes", std::to_string(TagId), Default);
 }
 
 std::string FirstNonEmpty(const std::string& A, const std::string& B) { return A.empty() ? B : A; }

@@ -65,7 +65,8 @@ int32_t SendReceipt(TFiscRegDriver* Driver, const std::string& Document, TReceip
 
 void manualErrorHandling(TFiscRegDriver*, int32_t& Result) {
   int32_t before = Result;
-  std::string value = Trim(IniReadString(DLLIniFile, "error_handling", std::to_string(Result), kNoErrorHandling));
+  std::string value =
+      Trim(IniReadString(BridgeState().DLLIniFile, "error_handling", std::to_string(Result), kNoErrorHandling));
   if (value == kNoErrorHandling || Result != 200) return;
   std::string text = Trim("Ошибка: " + std::to_string(Result) + "\r\nИгнорировать ошибку?\r\n" + value);
   // Asked whatever the dialog switch says: only the cashier may waive a fiscal error.
@@ -77,7 +78,7 @@ void manualErrorHandling(TFiscRegDriver*, int32_t& Result) {
 
 int32_t DoEndFiscalReceipt(TFiscRegDriver* Driver, double CashSum, double CardSum1, double CardSum2,
                            double CardSum3, double CardSum4, const char* ParamStr) {
-  if (!Driver || !Driver->Initialized || CheckResultAlwaysWrong) return 999;
+  if (!Driver || !Driver->Initialized || BridgeState().CheckResultAlwaysWrong) return 999;
   int32_t result = 999;
   std::string params = ParamStr ? ParamStr : "";
   std::string instance;

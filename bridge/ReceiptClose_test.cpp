@@ -63,10 +63,10 @@ TEST_F(CloseTest, SuccessSendsOnceWithTheNextNumberKeepsTheAnswerAndOpensTheDraw
 
 TEST_F(CloseTest, RefusalsThatTouchNothing) {
   TFiscRegDriver* d = Open();
-  CheckResultAlwaysWrong = true;
+  BridgeState().CheckResultAlwaysWrong = true;
   Log.Clear();
   EXPECT_EQ(Close(d), 999);
-  CheckResultAlwaysWrong = false;
+  BridgeState().CheckResultAlwaysWrong = false;
   d->Initialized = false;
   EXPECT_EQ(Close(d), 999);
   EXPECT_EQ(DoEndFiscalReceipt(nullptr, 1, 0, 0, 0, 0, "&ReceiptInstanceGUID=c"), 999);

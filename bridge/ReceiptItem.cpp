@@ -63,14 +63,14 @@ bool recalcPriceAndDiscountCost(int64_t& IntUnitPrice, int64_t& DiscountValue, i
 }
 
 int32_t TranslateVATNumberToTaxIndex(TFiscRegDriver* Driver, int32_t VATNumber) {
-  int32_t index = IniReadInteger(FiscRegIniFileName, "TranslateVATNumberToTaxIndex", std::to_string(VATNumber),
-                                 VATNumber);
+  int32_t index = IniReadInteger(BridgeState().FiscRegIniFileName, "TranslateVATNumberToTaxIndex",
+                                 std::to_string(VATNumber), VATNumber);
   return index < 0 ? Driver->TaxIndexDef : index;
 }
 
 std::string GetExtraParams(const std::string& Section) {
   std::vector<std::string> lines;
-  IniReadSectionValues(DLLIniFile, Section, lines);
+  IniReadSectionValues(BridgeState().DLLIniFile, Section, lines);
   std::string params;
   for (const std::string& line : lines) {
     size_t eq = line.find('=');
@@ -83,7 +83,7 @@ std::string GetExtraParams(const std::string& Section) {
 int32_t DoPrintReceiptItem(TFiscRegDriver* Driver, const char* Description, double Quantity, double UnitPrice,
                            int32_t VATNumber, const char* UnitMeasure, int32_t Section, const char* ParamStr) {
   int32_t result = 0;
-  MarkingErrorCode = 0;
+  BridgeState().MarkingErrorCode = 0;
   if (!Driver || !Driver->Initialized) return 0;
   std::string description = Description ? Description : "";
   std::string params = ParamStr ? ParamStr : "";
@@ -211,7 +211,7 @@ int32_t DoPrintReceiptItem(TFiscRegDriver* Driver, const char* Description, doub
     LogInfo("[PrintReceiptItem]: ***************End****************");
   } catch (...) {
     std::string msg = CaughtMessage();
-    result = MarkingErrorCode != 0 ? MarkingErrorCode : 999;
+    result = BridgeState().MarkingErrorCode != 0 ? BridgeState().MarkingErrorCode : 999;
     LogError(kTag + msg);
     Driver->LastResultText = msg;
   }

@@ -120,8 +120,8 @@ TEST_F(ItemTest, FailedItemsLeaveTheCountersAsTheyWere) {
 
   EXPECT_EQ(Add(d, 1.0, 1.0, "&COMMITTENT_DATA=USE_COMMITTENT/E1/AINN/E "), 999);
   EXPECT_EQ(d->LastResultText, "Для коммитента не заполнено поле ИНН");
-  EXPECT_TRUE(NonFiscalErrorPending);
-  EXPECT_EQ(NonFiscalErrorText, "Для коммитента не заполнено поле ИНН");
+  EXPECT_TRUE(BridgeState().NonFiscalErrorPending);
+  EXPECT_EQ(BridgeState().NonFiscalErrorText, "Для коммитента не заполнено поле ИНН");
 
   EXPECT_EQ(Add(d, 1.0, 1.0, "&FFD_TRUEMARK_CODE=0460701234567XABC"), 999);
   EXPECT_TRUE(Log.Text().find("> Error: ") != std::string::npos);
@@ -276,7 +276,7 @@ TEST_F(ItemTest, RefusedMarkingCodeAnswersTheLibrarysCodeAndKeepsTheReceipt) {
   ASSERT_EQ(Add(d, 1.0, 1.0), 0);
   std::string doc = File("g");
   EXPECT_EQ(Add(d, 1.0, 1.0, "&FFD_TRUEMARK_CODE=04607012345678ABC&trueMarkData=0104607012345678"), 5);
-  EXPECT_EQ(MarkingErrorCode, 5);
+  EXPECT_EQ(BridgeState().MarkingErrorCode, 5);
   EXPECT_EQ(d->LastResultText, "Код выбыл из оборота");
   EXPECT_EQ(File("g"), doc);
   EXPECT_EQ(d->ItemCount, 1);
@@ -285,7 +285,7 @@ TEST_F(ItemTest, RefusedMarkingCodeAnswersTheLibrarysCodeAndKeepsTheReceipt) {
   // A return is not checked at all.
   ASSERT_EQ(DoBeginFiscalReceipt(d, "&ReceiptInstanceGUID=g&typecheck=-1"), 0);
   EXPECT_EQ(Add(d, 1.0, 1.0, "&FFD_TRUEMARK_CODE=04607012345678ABC&trueMarkData=0104607012345678"), 0);
-  EXPECT_EQ(MarkingErrorCode, 0);
+  EXPECT_EQ(BridgeState().MarkingErrorCode, 0);
   DoDone();
   zplat::SetEnv(&Recording);
 }

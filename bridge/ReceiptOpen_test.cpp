@@ -79,7 +79,7 @@ TEST_F(OpenTest, RefusalsAndAFileThatCannotBeWritten) {
 
   d->Initialized = true;
   EXPECT_EQ(DoBeginFiscalReceipt(d, "&ReceiptInstanceGUID=../h"), 999);
-  EXPECT_TRUE(NonFiscalErrorPending);
+  EXPECT_TRUE(BridgeState().NonFiscalErrorPending);
   EXPECT_NE(GetReceiptList()->GuidFind("../h"), nullptr);  // registered all the same
   Recording.FailWrites = true;
   EXPECT_EQ(DoBeginFiscalReceipt(d, "&ReceiptInstanceGUID=h"), 999);

@@ -45,7 +45,7 @@ class ReceiptTest : public BridgeTest {
     Write("zolvane.ini", "[Dravel]\r\nDravelWithOutDB=1\r\n");
     OldIni_ = GetDefaultIniFileName();
     SetDefaultIniFileName(Path("zolvane.ini"));
-    CheckResultAlwaysWrong = false;
+    BridgeState().CheckResultAlwaysWrong = false;
   }
   void TearDown() override {
     SetDefaultIniFileName(OldIni_);

@@ -30,9 +30,9 @@ class ReceiptServerTest : public receipttest::ReceiptTest {
   }
   void TearDown() override {
     ResetHostAttach();
-    DBName.clear();
-    DBUser.clear();
-    DBPassword.clear();
+    BridgeState().DBName.clear();
+    BridgeState().DBUser.clear();
+    BridgeState().DBPassword.clear();
     DatabaseShutDown();
     ReceiptTest::TearDown();
   }
@@ -40,9 +40,9 @@ class ReceiptServerTest : public receipttest::ReceiptTest {
   TFiscRegDriver* ServerDriver(const std::string& InitAnswer = "") {
     fakefr::g[0].InitAnswer = InitAnswer;
     TFiscRegDriver* d = Driver();
-    DBName = server_.Dsn();
-    DBUser = server_.user;
-    DBPassword = server_.password;
+    BridgeState().DBName = server_.Dsn();
+    BridgeState().DBUser = server_.user;
+    BridgeState().DBPassword = server_.password;
     return d;
   }
 
@@ -124,7 +124,7 @@ TEST_F(ReceiptServerTest, CommittentGetsTheAgentKindOfTheOperation) {
 
 TEST_F(ReceiptServerTest, DatabaseThatDoesNotAnswerFailsTheOpeningWithThePendingError) {
   TFiscRegDriver* d = ServerDriver();
-  DBName = server_.host + "/" + server_.port + ":/nonexistent/nowhere.fdb";
+  BridgeState().DBName = server_.host + "/" + server_.port + ":/nonexistent/nowhere.fdb";
   EXPECT_EQ(DoBeginFiscalReceipt(d, "&ReceiptInstanceGUID=x&Payer=2"), 999);
   EXPECT_EQ(d->LastResultText, "Ошибка получения данных из БД");
   EXPECT_TRUE(Log.Has("[BeginFiscalReceipt]: Ошибка получения данных из БД"));
