@@ -2,10 +2,9 @@
 
 #include "bridge/BridgeLog.h"
 #include "bridge/BridgeText.h"
+#include "bridge/DocumentHead.h"
 #include "bridge/FiscalDocument.h"
 #include "bridge/Status.h"
-#include "bridge/XmlText.h"
-#include "support/QELParamStr.h"
 #include "support/QELTemplate.h"
 #include "support/QELstr.h"
 
@@ -21,17 +20,13 @@ const char* const kReportTypeNames[] = {"X",           "Z",        "BriefByDate"
 constexpr char kReportDocument[] =
     R"(<FiscalDocument DocType="Report"><Header><Restaurant Code="«ObjCode»" Name="«ObjName»"/><Operator Id="«Id»" Code="«Code»" Name="«Name»"/><Station Id="«StationId»" Code="«StationCode»" Name="«StationName»"/><Unfiscal><TextBlock>«TextHeader»</TextBlock></Unfiscal></Header><Report ReportType="«ReportTypeName»"/></FiscalDocument>)";
 
-// The host's value escaped once, or the driver's default, which is stored escaped.
-std::string HostOrDefault(const std::string& ParamStr, const char* Key, const std::string& Default) {
-  return ParamExists(ParamStr, Key) ? XmlEscape(GetParamStr(ParamStr, Key, "")) : Default;
-}
-
-std::string ReportDocument(const TFiscRegDriver* Driver, const std::string& Name, const std::string& ParamStr) {
+std::string ReportDocument(TFiscRegDriver* Driver, const std::string& Name, const std::string& ParamStr) {
+  TOperatorValues op = GetOperatorValues(Driver, ParamStr);
   return FillTemplate(kReportDocument, {{"ObjCode", Driver->ObjCode},
                                         {"ObjName", Driver->ObjName},
-                                        {"Id", HostOrDefault(ParamStr, "CASHIERID", Driver->OperatorId)},
-                                        {"Code", HostOrDefault(ParamStr, "CASHIERCODE", Driver->OperatorCode)},
-                                        {"Name", HostOrDefault(ParamStr, "CASHIERNAME", Driver->OperatorName)},
+                                        {"Id", op.Id},
+                                        {"Code", op.Code},
+                                        {"Name", op.Name},
                                         {"StationId", Driver->StationId},
                                         {"StationCode", Driver->StationCode},
                                         {"StationName", Driver->StationName},
