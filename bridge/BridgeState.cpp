@@ -1,6 +1,7 @@
 #include "bridge/BridgeState.h"
 
 #include "bridge/Receipts.h"
+#include "database/uIxDB.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ void ResetBridgeState() {
   State = new TBridgeState();
   if (old) {
     delete old->ReceiptList;
+    delete old->_ixDB;
     delete old;
   }
 }

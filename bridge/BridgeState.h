@@ -25,6 +25,11 @@
 #include "bridge/uKolfa_types.h"
 
 class TReceiptList;
+class TixDB;
+
+// The host's function, given to `PosInit` as its "callback": a zero-terminated name and an integer in, a
+// pointer-size answer out (HostAttach.h).
+using THostCallback = intptr_t(ZFK_STDCALL*)(const char* Name, int32_t Param);
 
 // The marking-check library's entry: 0, the request, and a pointer variable (empty before the call) in which it leaves
 // the address of its answer. The answer's memory stays the library's; the return value means nothing.
@@ -73,6 +78,13 @@ struct TBridgeState {
   TCheckAccessModeXMLCall CheckAccessModeXMLCall = nullptr;
   // The marking-check library's code of its last refusal (-1 without a code); cleared at each item.
   int32_t MarkingErrorCode = 0;
+
+  // ---- the host's attachment (HostAttach.h) ----
+  // The callback of the last `PosInit`; `Done` leaves it.
+  THostCallback HostCallback = nullptr;
+  // The global database object: made by the first `PosInit` or lookup outside database-less mode and kept
+  // for the life of the process (`Done` leaves it too).
+  TixDB* _ixDB = nullptr;
 
   // ---- shut-down ----
   // Set while the process ends: the platform has then shut the lower drivers down already.

@@ -82,9 +82,11 @@ TixDB* GetDB() {
   bool connected = db.CheckConnected();
   if (connected) return &db;
 
-  LogDetail(" | Addr(CallbackForm)=" + IntToHex8(static_cast<int32_t>(reinterpret_cast<uintptr_t>(HostCallback))));
-  if (HostCallback) {
-    intptr_t handle = HostCallback("GET_DBHANDLE", 0);
+  const TBridgeState& state = BridgeState();
+  THostCallback callback = state.HostCallback;
+  LogDetail(" | Addr(CallbackForm)=" + IntToHex8(static_cast<int32_t>(reinterpret_cast<uintptr_t>(callback))));
+  if (callback) {
+    intptr_t handle = callback("GET_DBHANDLE", 0);
     if (handle != 0) {
       db.SetDBHandle(reinterpret_cast<isc_db_handle>(handle));
       connected = db.CheckConnected();
@@ -92,7 +94,6 @@ TixDB* GetDB() {
     LogDetail(" | _ixDB.SetDBHandle: DBHandle=" + std::to_string(static_cast<int32_t>(handle)) +
               "; Result=" + BoolText(connected));
   }
-  const TBridgeState& state = BridgeState();
   if (!connected && !state.DBName.empty()) {
     if (db.ReConnectToDB(state.DBUser, state.DBPassword, state.DBName, state.DBCharSet)) db.CheckConnected();
     LogDetail("ReConnectToDB: dbname=" + state.DBName);

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "bridge/BridgeFixture_test.h"
 #include "bridge/DBLookups.h"
 #include "bridge/ErrorText.h"
 #include "bridge/HostAttach.h"
+#include "bridge/HostAttachFixture_test.h"
 #include "database/uIxDB.h"
 #include "database/uixExceptions.h"
 #include "standins/host/HostDatabase.h"
-#include "support/QELFiles.h"
+#include "standins/host/ServerSettings.h"
 #include "support/QELParamStr.h"
 
 namespace {
@@ -25,51 +25,36 @@ intptr_t ZFK_STDCALL HostWithoutHandle(const char*, int32_t) {
   return 0;
 }
 
+std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 std::string Address(THostCallback F) { return std::to_string(static_cast<int32_t>(reinterpret_cast<uintptr_t>(F))); }
 
-class LookupServerTest : public BridgeTest {
+class LookupServerTest : public HostAttachTest {
  protected:
-  // The client library is loaded by the real Env, which the fake one of the fixture does not forward to.
-  static void SetUpTestSuite() { IBClient(); }
-
   void SetUp() override {
-    BridgeTest::SetUp();
-    const char* conf = std::getenv("ZV_FIREBIRD_SETTINGS");
-    server = standin::ServerSettings::Read(conf ? conf : "");
-    ASSERT_TRUE(server.Loaded) << "no server settings: run through ctest, which starts the server";
+    HostAttachTest::SetUp();
+    env.ForwardModules = true;  // the client library comes from the real loader
+    ASSERT_TRUE(server.loaded) << "no server settings: run through ctest, which starts the server";
     DatabaseStartUp();
-    ResetHostAttach();
     HostZeroCalls = 0;
-    SetDefaultIniFileName(GetDllIniFileName());
     Dravel("0");
     Driver.DeleteDocType = "ReturnReceipt";
-    ClearSettings();
     Admin = std::make_unique<TixDB>();
     ASSERT_TRUE(Admin->ReConnectToDB(server.user, server.password, server.Dsn(), ""));
-    Log.Clear();
+    log.Clear();
   }
   void TearDown() override {
-    ResetHostAttach();
+    ResetBridgeState();  // the library's own connection ends with the test
     Admin.reset();
-    ClearSettings();
-    SetDefaultIniFileName("");
     DatabaseShutDown();
-    BridgeTest::TearDown();
+    HostAttachTest::TearDown();
   }
 
-  static void ClearSettings() {
-    BridgeState().DBName.clear();
-    BridgeState().DBUser.clear();
-    BridgeState().DBPassword.clear();
-    BridgeState().DBCharSet.clear();
-  }
   // The fall-back connection as a driver file's reading leaves it.
   void Configure() {
     BridgeState().DBName = server.Dsn();
     BridgeState().DBUser = server.user;
     BridgeState().DBPassword = server.password;
   }
-  void Dravel(const std::string& Value) { Write("zolvane.ini", "[Dravel]\r\nDravelWithOutDB=" + Value + "\r\n"); }
 
 
  public:
@@ -94,24 +79,20 @@ class LookupServerTest : public BridgeTest {
                             "and mon$attachment_id <> current_connection")
                          .c_str());
   }
-  bool AnyQuery() const { return Log.Text().find("TixDB.MakeQuery") != std::string::npos; }
-  bool Logged(const std::string& Prefix) const {
-    for (const std::string& l : Log.Lines())
-      if (l.compare(0, Prefix.size(), Prefix) == 0) return true;
-    return false;
-  }
-  void ExpectNoPasswordLogged() const {
-    EXPECT_EQ(Log.Text().find(server.password), std::string::npos) << "the password reached the log";
+  bool AnyQuery() { return log.Text().find("TixDB.MakeQuery") != std::string::npos; }
+  bool LoggedStarting(const std::string& Prefix) { return !log.LinesStarting(Prefix).empty(); }
+  void ExpectNoPasswordLogged() {
+    EXPECT_EQ(log.Text().find(server.password), std::string::npos) << "the password reached the log";
   }
   // Every lookup frees what it made: only the component's own transaction is left.
   void ExpectNothingLeftOpen() {
-    ASSERT_NE(GlobalDB(), nullptr);
-    EXPECT_EQ(GlobalDB()->Database->TransactionCount(), 1);
+    ASSERT_NE(BridgeState()._ixDB, nullptr);
+    EXPECT_EQ(BridgeState()._ixDB->Database->TransactionCount(), 1);
   }
 
-  standin::ServerSettings server;
+  const standin::ServerSettings& server = standin::ServerSettings::Get();
   std::unique_ptr<TixDB> Admin;
-  TFiscRegDriver Driver{"drv.ini"};
+  TFiscRegDriver Driver{"kassa.ini"};
 };
 
 // Restores the host's debtor setting, and a stopped server, when a test ends.
@@ -122,15 +103,9 @@ struct DebtorSetting {
   }
   ~DebtorSetting() { Set("1"); }
 };
-bool ServerControl(const standin::ServerSettings& Server, const std::string& Command) {
-  const char* source = std::getenv("ZV_SOURCE_DIR");
-  if (!source) return false;
-  std::string line = "bash '" + std::string(source) + "/tools/firebird.sh' " + Command + " '" + Server.dir + "'";
-  return std::system(line.c_str()) == 0;
-}
 struct ServerBack {
   const standin::ServerSettings& Server;
-  ~ServerBack() { EXPECT_TRUE(ServerControl(Server, "resume")); }
+  ~ServerBack() { EXPECT_TRUE(Server.Control("resume")); }
 };
 
 TEST_F(LookupServerTest, DebtorDecision) {
@@ -155,14 +130,14 @@ TEST_F(LookupServerTest, DebtorDecision) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Setting) + " " + c.Params);
     setting.Set(c.Setting);
-    Log.Clear();
+    log.Clear();
     EXPECT_EQ(GetDocType(Driver, c.Params), c.DocType);
-    EXPECT_TRUE(Log.Has(std::string("GetDocType: result=") + c.DocType));
+    EXPECT_TRUE(log.Has(std::string("GetDocType: result=") + c.DocType));
     EXPECT_EQ(IsDebtorInvoice(c.Params), std::string(c.DocType) == "Invoice");
   }
   // A cancelling document is never an invoice and runs no debtor query.
   setting.Set("1");
-  Log.Clear();
+  log.Clear();
   EXPECT_EQ(GetDocType(Driver, "&typecheck=-1&Payer=2"), "ReturnReceipt");
   Driver.DeleteDocType = "Deletion";
   EXPECT_EQ(GetDocType(Driver, "&typecheck=-1&Payer=2&CMD=CASHINPUT"), "Deletion");
@@ -175,7 +150,7 @@ TEST_F(LookupServerTest, DebtorDecision) {
 TEST_F(LookupServerTest, InvoiceReasonAndOrderLookups) {
   Configure();
   GetDB();
-  Log.Clear();
+  log.Clear();
   // The debtor's element, its name escaped, its number as stored.
   EXPECT_EQ(GetPayerInvoiceTag("&Payer=2"), " <Invoice  INN=\"7701\"  Name=\"A&amp;B\" /> ");
   EXPECT_EQ(GetPayerInvoiceTag("&Payer=3"), " <Invoice  INN=\"7702345678\"  Name=\"ООО &quot;Ромашка&quot;\" /> ");
@@ -204,7 +179,7 @@ TEST_F(LookupServerTest, InvoiceReasonAndOrderLookups) {
   EXPECT_EQ(GetOrderExtNo(Driver, "&typecheck=-1&OldInvoice=10&OrderId=101"), "EXT-100");
   EXPECT_EQ(GetOrderExtNo(Driver, "&typecheck=-1&OldInvoice=11&OrderId=101"), "");
   // No query failed: the log holds the queries and the document types only.
-  for (const std::string& l : Log.Lines())
+  for (const std::string& l : log.Lines())
     EXPECT_TRUE(l.rfind("TixDB.MakeQuery SQLTEXT=", 0) == 0 || l.rfind("GetDocType: result=", 0) == 0) << l;
   ExpectNothingLeftOpen();
 }
@@ -218,9 +193,9 @@ TEST_F(LookupServerTest, LookupsWithoutAValueRunNoQuery) {
     EXPECT_EQ(GetOldInvoiceCheckNum(params, "CHECKNUM"), "");
     EXPECT_EQ(GetOrderExtNo(Driver, std::string(params) + "&typecheck=-1"), "");  // no invoice, no order
   }
-  EXPECT_EQ(Log.Text().find("MakeQuery SQLTEXT= select g.id"), std::string::npos);
-  EXPECT_EQ(Log.Text().find("reason_delete rd"), std::string::npos);
-  EXPECT_EQ(Log.Text().find("getnamedparamdef"), std::string::npos);
+  EXPECT_EQ(log.Text().find("MakeQuery SQLTEXT= select g.id"), std::string::npos);
+  EXPECT_EQ(log.Text().find("reason_delete rd"), std::string::npos);
+  EXPECT_EQ(log.Text().find("getnamedparamdef"), std::string::npos);
 }
 
 TEST_F(LookupServerTest, HostValuesNeverChangeAQuery) {
@@ -231,18 +206,18 @@ TEST_F(LookupServerTest, HostValuesNeverChangeAQuery) {
   SetParamStr(params, "Payer", "1 or 1=1");
   SetParamStr(params, "OrderId", "1'; delete from orders; --");
   SetParamStr(params, "OldInvoice", "10 or 1=1");
-  Log.Clear();
+  log.Clear();
 
   EXPECT_FALSE(IsDebtorInvoice(params));
   EXPECT_EQ(GetPayerInvoiceTag(params), "");
-  EXPECT_EQ(Log.Text().find("from guests"), std::string::npos);  // "Payer" read as 0: no guest query
-  Log.Clear();
+  EXPECT_EQ(log.Text().find("from guests"), std::string::npos);  // "Payer" read as 0: no guest query
+  log.Clear();
   // The texts go in as values of the integer parameter, which the server refuses: logged, and "".
   EXPECT_EQ(GetOrderExtNo(Driver, params), "");
   EXPECT_EQ(GetInvoiceOrderId("10 or 1=1"), "");
   EXPECT_EQ(GetInvoiceOrderId(""), "");
   EXPECT_EQ(GetOldInvoiceCheckNum(params, "RECEIPTNUM"), "");
-  std::vector<std::string> lines = Log.Lines();
+  std::vector<std::string> lines = log.Lines();
   size_t errors = 0;
   for (const std::string& l : lines)
     if (l.find("conversion error") != std::string::npos) ++errors;
@@ -257,7 +232,7 @@ TEST_F(LookupServerTest, DatabaseLessModeMakesNoConnection) {
   Configure();
   int before = Attachments();
   Dravel("1");
-  Log.Clear();
+  log.Clear();
   standin::HostDatabase host;
   std::string lookups = "&Payer=2&OldInvoice=10&OrderId=100&reason_delete=1";
   EXPECT_TRUE(DoPosInit(nullptr, ("&callback=" + standin::HostDatabase::CallbackText() + "&DBHandle=0").c_str()));
@@ -268,17 +243,17 @@ TEST_F(LookupServerTest, DatabaseLessModeMakesNoConnection) {
   EXPECT_EQ(GetOldInvoiceCheckNum(lookups, "RECEIPTNUM"), "");
   EXPECT_EQ(GetOrderExtNo(Driver, lookups), "");
   EXPECT_EQ(GetReasonTag(lookups), "");
-  EXPECT_EQ(GlobalDB(), nullptr);
+  EXPECT_EQ(BridgeState()._ixDB, nullptr);
   EXPECT_EQ(host.Calls, 0);
   EXPECT_FALSE(AnyQuery());
   EXPECT_EQ(Attachments(), before);
-  Log.Clear();
+  log.Clear();
 
   // Any other value uses the database, through the configured connection here.
   Dravel("2");
   EXPECT_EQ(GetDocType(Driver, lookups), "Invoice");
   EXPECT_EQ(GetOrderExtNo(Driver, lookups), "EXT-100");
-  ASSERT_NE(GlobalDB(), nullptr);
+  ASSERT_NE(BridgeState()._ixDB, nullptr);
   EXPECT_EQ(Attachments(), before + 1);
   ExpectNoPasswordLogged();
 }
@@ -290,34 +265,34 @@ TEST_F(LookupServerTest, PosInitAttachesTheHostsHandleOnceAndKeepsItPastDone) {
 
   // Before Init: no driver to pass the string to; the object shares the host's connection.
   EXPECT_TRUE(DoPosInit(GetCurrentDriver(), host.PosInitParams().c_str()));
-  ASSERT_NE(GlobalDB(), nullptr);
-  TixDB* db = GlobalDB();
+  ASSERT_NE(BridgeState()._ixDB, nullptr);
+  TixDB* db = BridgeState()._ixDB;
   EXPECT_TRUE(db->Database->Connected());
-  EXPECT_TRUE(Log.Has(" | CreateDB: DBHandle=" + host.HandleText() + "; Result=True"));
-  EXPECT_EQ(HostCallback, reinterpret_cast<THostCallback>(&standin::HostDatabase::Callback));
+  EXPECT_TRUE(log.Has(" | CreateDB: DBHandle=" + host.HandleText() + "; Result=True"));
+  EXPECT_EQ(BridgeState().HostCallback, reinterpret_cast<THostCallback>(&standin::HostDatabase::Callback));
   EXPECT_EQ(GetPayerInvoiceTag("&Payer=2"), " <Invoice  INN=\"7701\"  Name=\"A&amp;B\" /> ");
   EXPECT_EQ(host.Calls, 0);  // the connection was alive: the host was not asked
   EXPECT_EQ(Attachments(), before);
 
   // A second PosInit replaces the callback and does not attach again.
-  Log.Clear();
+  log.Clear();
   EXPECT_TRUE(DoPosInit(GetCurrentDriver(), ("&callback=" + Address(&HostWithoutHandle) + "&DBHandle=12345").c_str()));
-  EXPECT_EQ(GlobalDB(), db);
-  EXPECT_EQ(HostCallback, &HostWithoutHandle);
-  EXPECT_FALSE(Logged(" | CreateDB"));
+  EXPECT_EQ(BridgeState()._ixDB, db);
+  EXPECT_EQ(BridgeState().HostCallback, &HostWithoutHandle);
+  EXPECT_FALSE(LoggedStarting(" | CreateDB"));
   DoDone();
-  EXPECT_EQ(GlobalDB(), db);
+  EXPECT_EQ(BridgeState()._ixDB, db);
   EXPECT_TRUE(db->Database->Connected());
   EXPECT_EQ(db->Database->Handle(), host.Handle());
 }
 
 TEST_F(LookupServerTest, PosInitWithoutKeysLeavesAnUnconnectedObject) {
   EXPECT_TRUE(DoPosInit(nullptr, "&Other=1"));
-  EXPECT_EQ(HostCallback, nullptr);
-  ASSERT_NE(GlobalDB(), nullptr);
-  EXPECT_FALSE(GlobalDB()->Database->Connected());
-  EXPECT_TRUE(Log.Has(" | CreateDB: DBHandle=0; Result=False"));
-  EXPECT_TRUE(Logged("EXCEPTION "));  // the empty settings' failure, through the exception list
+  EXPECT_EQ(BridgeState().HostCallback, nullptr);
+  ASSERT_NE(BridgeState()._ixDB, nullptr);
+  EXPECT_FALSE(BridgeState()._ixDB->Database->Connected());
+  EXPECT_TRUE(log.Has(" | CreateDB: DBHandle=0; Result=False"));
+  EXPECT_TRUE(LoggedStarting("EXCEPTION "));  // the empty settings' failure, through the exception list
 }
 
 TEST_F(LookupServerTest, TheHostsCallbackAnswersALiveHandle) {
@@ -325,12 +300,12 @@ TEST_F(LookupServerTest, TheHostsCallbackAnswersALiveHandle) {
   ASSERT_TRUE(host.Attach(server.Dsn(), server.user, server.password));
   int before = Attachments();
   EXPECT_TRUE(DoPosInit(nullptr, ("&callback=" + standin::HostDatabase::CallbackText()).c_str()));
-  Log.Clear();
+  log.Clear();
   EXPECT_EQ(GetReasonTag("&reason_delete=1"), "<Reason  Id=\"1\" Code=\"R1\" Name=\"Ошибка кассира\" />");
   EXPECT_EQ(host.Calls, 1);
-  EXPECT_TRUE(Log.Has(" | Addr(CallbackForm)=" + IntToHex8(std::atoi(standin::HostDatabase::CallbackText().c_str()))));
-  EXPECT_TRUE(Log.Has(" | _ixDB.SetDBHandle: DBHandle=" + host.HandleText() + "; Result=True"));
-  EXPECT_FALSE(Logged("ReConnectToDB: dbname="));
+  EXPECT_TRUE(log.Has(" | Addr(CallbackForm)=" + IntToHex8(std::atoi(standin::HostDatabase::CallbackText().c_str()))));
+  EXPECT_TRUE(log.Has(" | _ixDB.SetDBHandle: DBHandle=" + host.HandleText() + "; Result=True"));
+  EXPECT_FALSE(LoggedStarting("ReConnectToDB: dbname="));
   EXPECT_EQ(Attachments(), before);
   // Connected now: the next lookup does not ask again.
   EXPECT_EQ(GetOldInvoiceCheckNum("&OldInvoice=10", "CHECKNUM"), "77");
@@ -341,13 +316,13 @@ TEST_F(LookupServerTest, ACallbackAnsweringZeroFallsBackToTheConfiguredName) {
   Configure();
   BridgeState().DBCharSet = "UTF8";
   EXPECT_TRUE(DoPosInit(nullptr, ("&callback=" + Address(&HostWithoutHandle)).c_str()));
-  Log.Clear();
+  log.Clear();
   // In the configured character set.
   EXPECT_EQ(GetOrderExtNo(Driver, "&OrderId=101"), U8(u8"Заказ №101"));
   EXPECT_EQ(HostZeroCalls, 1);
-  EXPECT_TRUE(Log.Has(" | _ixDB.SetDBHandle: DBHandle=0; Result=False"));
-  EXPECT_TRUE(Log.Has("ReConnectToDB:: user_name=" + server.user + "; dbname=" + server.Dsn()));
-  EXPECT_TRUE(Log.Has("ReConnectToDB: dbname=" + server.Dsn()));
+  EXPECT_TRUE(log.Has(" | _ixDB.SetDBHandle: DBHandle=0; Result=False"));
+  EXPECT_TRUE(log.Has("ReConnectToDB:: user_name=" + server.user + "; dbname=" + server.Dsn()));
+  EXPECT_TRUE(log.Has("ReConnectToDB: dbname=" + server.Dsn()));
   ExpectNoPasswordLogged();
 }
 
@@ -358,15 +333,15 @@ TEST_F(LookupServerTest, AServerRestartIsRecoveredThroughTheCallback) {
   EXPECT_EQ(GetOrderExtNo(Driver, "&OrderId=100"), "EXT-100");
   {
     ServerBack back{server};
-    ASSERT_TRUE(ServerControl(server, "restart"));
+    ASSERT_TRUE(server.Control("restart"));
   }
   Admin = std::make_unique<TixDB>();
   ASSERT_TRUE(Admin->ReConnectToDB(server.user, server.password, server.Dsn(), ""));
-  Log.Clear();
+  log.Clear();
   EXPECT_EQ(GetOrderExtNo(Driver, "&OrderId=100"), "EXT-100");
   EXPECT_EQ(host.Calls, 1);
-  EXPECT_TRUE(Log.Has(" | _ixDB.SetDBHandle: DBHandle=" + host.HandleText() + "; Result=True"));
-  EXPECT_EQ(GlobalDB()->Database->Handle(), host.Handle());
+  EXPECT_TRUE(log.Has(" | _ixDB.SetDBHandle: DBHandle=" + host.HandleText() + "; Result=True"));
+  EXPECT_EQ(BridgeState()._ixDB->Database->Handle(), host.Handle());
   ExpectNothingLeftOpen();
 }
 
@@ -376,8 +351,8 @@ TEST_F(LookupServerTest, AnUnreachableServerFailsTheDebtorTestWithThePendingErro
   ASSERT_TRUE(host.Attach(server.Dsn(), server.user, server.password));
   EXPECT_TRUE(DoPosInit(nullptr, host.PosInitParams().c_str()));
   ServerBack back{server};
-  ASSERT_TRUE(ServerControl(server, "stop"));
-  Log.Clear();
+  ASSERT_TRUE(server.Control("stop"));
+  log.Clear();
   BridgeState().NonFiscalErrorPending = false;
   try {
     GetDocType(Driver, "&Payer=2");
@@ -387,7 +362,7 @@ TEST_F(LookupServerTest, AnUnreachableServerFailsTheDebtorTestWithThePendingErro
   }
   EXPECT_TRUE(BridgeState().NonFiscalErrorPending);
   EXPECT_EQ(BridgeState().NonFiscalErrorText, kDBReadErrorText);
-  EXPECT_TRUE(Log.Has("GetDocType: result=Receipt"));  // written before the error goes on
+  EXPECT_TRUE(log.Has("GetDocType: result=Receipt"));  // written before the error goes on
   EXPECT_GE(host.Calls, 1);
   // The text lookups log their failure and answer "".
   EXPECT_EQ(GetPayerInvoiceTag("&Payer=2"), "");

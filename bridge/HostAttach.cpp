@@ -9,29 +9,18 @@ using bridgelog::LogDetail;
 using bridgelog::LogError;
 using bridgelog::LogInfo;
 
-THostCallback HostCallback = nullptr;
-
 namespace {
-
-// Never freed by the library: at unload the client library's own threads may still be running, and a
-// connection closed from inside the unload could wait on them.
-TixDB* TheDB = nullptr;
 
 const char* BoolText(bool B) { return B ? "True" : "False"; }
 
 }  // namespace
 
-TixDB* GlobalDB() { return TheDB; }
-
 TixDB& CreateGlobalDB() {
-  if (!TheDB) TheDB = new TixDB();
-  return *TheDB;
-}
-
-void ResetHostAttach() {
-  delete TheDB;
-  TheDB = nullptr;
-  HostCallback = nullptr;
+  TBridgeState& state = BridgeState();
+  // Never freed by the library: at unload the client library's own threads may still be running, and a
+  // connection closed from inside the unload could wait on them.
+  if (!state._ixDB) state._ixDB = new TixDB();
+  return *state._ixDB;
 }
 
 bool IsDravelWithOutDB() { return DefaultIniReadInteger(kDravelSection, kDravelWithOutDBKey, 0) == 1; }
@@ -54,11 +43,11 @@ bool DoPosInit(TFiscRegDriver* Driver, const char* ParamStr) {
     LogInfo("[PosInit] :: CALL. ParamStr = " + params);
     LogInfo("Length=" + std::to_string(params.size()));
     // The host hands the address over as a signed 32-bit number.
-    HostCallback = reinterpret_cast<THostCallback>(
+    BridgeState().HostCallback = reinterpret_cast<THostCallback>(
         static_cast<uintptr_t>(static_cast<uint32_t>(GetParamInt(params, "callback", 0))));
 
     try {
-      if (!WithOutDB() && !GlobalDB()) {
+      if (!WithOutDB() && !BridgeState()._ixDB) {
         TixDB& db = CreateGlobalDB();
         int32_t handle = GetParamInt(params, "DBHandle", 0);
         db.SetDBHandle(reinterpret_cast<isc_db_handle>(static_cast<uintptr_t>(static_cast<uint32_t>(handle))));

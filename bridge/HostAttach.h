@@ -6,7 +6,8 @@
 // `PosInit` (or the first database lookup, DBLookups.h) creates the global database object, which lives
 // until the process ends; `Done` resets neither it nor the callback. In database-less mode ("DravelWithOutDB"
 // = 1 in section "Dravel" of the library's own ini, read afresh at every call) no database object is made
-// and no lookup touches a database. Used by the exports and by the database lookups.
+// and no lookup touches a database. The callback and the database object are members of the bridge state
+// (BridgeState.h). Used by the exports and by the database lookups.
 #pragma once
 
 #include <cstdint>
@@ -16,22 +17,11 @@
 #include "bridge/uKolfa_types.h"
 #include "database/uIxDB.h"
 
-// The host's function: a zero-terminated name and an integer in, a pointer-size answer out.
-using THostCallback = intptr_t(ZFK_STDCALL*)(const char* Name, int32_t Param);
-
 inline constexpr char kDravelSection[] = "Dravel";
 inline constexpr char kDravelWithOutDBKey[] = "DravelWithOutDB";
 
-// The callback of the last `PosInit`, nullptr before the first and after one without "callback".
-extern THostCallback HostCallback;
-
-// The global database object, nullptr until it is created.
-TixDB* GlobalDB();
-// The global database object, created when it does not exist yet.
+// The global database object (`_ixDB` of the bridge state), created when it does not exist yet.
 TixDB& CreateGlobalDB();
-// Frees the global database object and forgets the callback, as at load. For tests only: the library
-// itself keeps both until the process ends.
-void ResetHostAttach();
 
 // Whether "DravelWithOutDB" of the library's own ini is exactly 1.
 bool IsDravelWithOutDB();

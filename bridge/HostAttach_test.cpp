@@ -5,40 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "bridge/BridgeFixture_test.h"
 #include "bridge/DBLookups.h"
-#include "support/QELFiles.h"
+#include "bridge/HostAttachFixture_test.h"
 
 namespace {
-
-// What the fake lower driver's ZFKPosInit received.
-std::vector<std::string> PosInitStrings;
-int32_t ZFK_STDCALL RecordPosInit(const char* ParamStr) {
-  PosInitStrings.push_back(ParamStr);
-  return 0;
-}
 
 intptr_t ZFK_STDCALL HostA(const char*, int32_t) { return 0; }
 intptr_t ZFK_STDCALL HostB(const char*, int32_t) { return 0; }
 
 std::string Address(THostCallback F) { return std::to_string(static_cast<int32_t>(reinterpret_cast<uintptr_t>(F))); }
-
-// The library's own ini is zolvane.ini of the test folder, as in a deployment.
-class HostAttachTest : public BridgeTest {
- protected:
-  void SetUp() override {
-    BridgeTest::SetUp();
-    ResetHostAttach();
-    PosInitStrings.clear();
-    SetDefaultIniFileName(GetDllIniFileName());
-  }
-  void TearDown() override {
-    ResetHostAttach();
-    SetDefaultIniFileName("");
-    BridgeTest::TearDown();
-  }
-  void Dravel(const std::string& Value) { Write("zolvane.ini", "[Dravel]\r\nDravelWithOutDB=" + Value + "\r\n"); }
-};
 
 TEST_F(HostAttachTest, DatabaseLessModeIsExactlyOneAndReadAfreshAtEveryCall) {
   struct Case {
@@ -50,18 +25,18 @@ TEST_F(HostAttachTest, DatabaseLessModeIsExactlyOneAndReadAfreshAtEveryCall) {
                {"[Dravel]\r\nDravelWithOutDB=0\r\n", false},
                {"[Dravel]\r\nDravelWithOutDB=yes\r\n", false},
                {"[Other]\r\nDravelWithOutDB=1\r\n", false}};
-  Log.MsgLevel = kLevelDebug;
+  log.MsgLevel = kLevelDebug;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.File ? c.File : "no file");
-    if (c.File) Write("zolvane.ini", c.File);
-    Log.Clear();
+    if (c.File) folder.Write("zolvane.ini", c.File);
+    log.Clear();
     bool flag = !c.WithOut;
     EXPECT_EQ(AlwaysTrueWhenDravelWithOutDB(flag), c.WithOut);
     EXPECT_EQ(flag, c.WithOut);
     EXPECT_EQ(WithOutDB(), c.WithOut);
     EXPECT_EQ(IsDravelWithOutDB(), c.WithOut);
     std::string line = std::string("AlwaysTrueWhenDravelWithOutDB Result=") + (c.WithOut ? "True" : "False");
-    EXPECT_EQ(Log.Lines(), (std::vector<std::string>{line, line}));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{line, line}));
   }
 }
 
@@ -69,44 +44,44 @@ TEST_F(HostAttachTest, PosInitBeforeInitKeepsTheCallbackAndPassesNothingOn) {
   Dravel("1");
   std::string params = "&callback=" + Address(&HostA) + "&DBHandle=77";
   EXPECT_TRUE(DoPosInit(GetCurrentDriver(), params.c_str()));
-  EXPECT_EQ(HostCallback, &HostA);
+  EXPECT_EQ(BridgeState().HostCallback, &HostA);
   // Database-less: no database object, whatever the handle.
-  EXPECT_EQ(GlobalDB(), nullptr);
-  EXPECT_EQ(Log.Lines(), (std::vector<std::string>{"[PosInit] :: CALL. ", "[PosInit] :: CALL. ParamStr = " + params,
+  EXPECT_EQ(BridgeState()._ixDB, nullptr);
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"[PosInit] :: CALL. ", "[PosInit] :: CALL. ParamStr = " + params,
                                                     "Length=" + std::to_string(params.size()),
                                                     "[PosInit] :: EXIT. Result = True"}));
 }
 
 TEST_F(HostAttachTest, EveryPosInitReplacesTheCallbackAndHandsTheStringOnUnchanged) {
   Dravel("1");
-  TFiscRegDriver* D = InitDriver("drv.ini", 0);
+  TFiscRegDriver* D = Init("");
   ASSERT_NE(D, nullptr);
-  D->ZFKPosInit = &RecordPosInit;
+  const std::vector<std::string>& received = zvtest::FakeDrivers[0].PosInits;
 
   std::string first = "&callback=" + Address(&HostA) + "&Name=Касса #1/&";
   std::string second = "&CALLBACK=" + Address(&HostB);
   EXPECT_TRUE(DoPosInit(GetCurrentDriver(), first.c_str()));
-  EXPECT_EQ(HostCallback, &HostA);
+  EXPECT_EQ(BridgeState().HostCallback, &HostA);
   EXPECT_TRUE(DoPosInit(GetCurrentDriver(), second.c_str()));
-  EXPECT_EQ(HostCallback, &HostB);
+  EXPECT_EQ(BridgeState().HostCallback, &HostB);
   // A string without the key forgets the callback.
   EXPECT_TRUE(DoPosInit(GetCurrentDriver(), "&DBHandle=5"));
-  EXPECT_EQ(HostCallback, nullptr);
-  EXPECT_EQ(PosInitStrings, (std::vector<std::string>{first, second, "&DBHandle=5"}));
+  EXPECT_EQ(BridgeState().HostCallback, nullptr);
+  EXPECT_EQ(received, (std::vector<std::string>{first, second, "&DBHandle=5"}));
 
   // Without the entry point, and after Done, nothing is passed on and the answer stays True.
   D->ZFKPosInit = nullptr;
   EXPECT_TRUE(DoPosInit(GetCurrentDriver(), first.c_str()));
   DoDone();
   EXPECT_TRUE(DoPosInit(GetCurrentDriver(), second.c_str()));
-  EXPECT_EQ(PosInitStrings.size(), 3u);
+  EXPECT_EQ(received.size(), 3u);
   // Done leaves the callback as the host gave it.
-  EXPECT_EQ(HostCallback, &HostB);
+  EXPECT_EQ(BridgeState().HostCallback, &HostB);
 }
 
 TEST_F(HostAttachTest, DatabaseLessLookupsAnswerEmptyAndMakeNoDatabaseObject) {
   Dravel("1");
-  TFiscRegDriver D("drv.ini");
+  TFiscRegDriver D("kassa.ini");
   D.DeleteDocType = "Deletion";
   BridgeState().DBName = "127.0.0.1/1:nowhere.fdb";  // a configured name is not tried either
   std::string params = "&Payer=2&OldInvoice=10&OrderId=100&reason_delete=1&typecheck=0";
@@ -120,9 +95,8 @@ TEST_F(HostAttachTest, DatabaseLessLookupsAnswerEmptyAndMakeNoDatabaseObject) {
   EXPECT_EQ(GetDocType(D, params), "Receipt");
   EXPECT_EQ(GetDocType(D, "&CMD= cashinput &Payer=2"), "CashInOut");
   EXPECT_EQ(GetDocType(D, "&typecheck=-1&Payer=2"), "Deletion");
-  EXPECT_EQ(GlobalDB(), nullptr);
-  EXPECT_EQ(Log.Text().find("MakeQuery"), std::string::npos);
-  BridgeState().DBName.clear();
+  EXPECT_EQ(BridgeState()._ixDB, nullptr);
+  EXPECT_EQ(log.Text().find("MakeQuery"), std::string::npos);
 }
 
 }  // namespace

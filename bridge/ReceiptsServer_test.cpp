@@ -11,6 +11,7 @@
 #include "database/IBX.h"
 #include "database/uIxDB.h"
 #include "standins/host/HostDatabase.h"
+#include "standins/host/ServerSettings.h"
 
 namespace {
 
@@ -21,18 +22,12 @@ class ReceiptServerTest : public receipttest::ReceiptTest {
   static void SetUpTestSuite() { IBClient(); }
   void SetUp() override {
     ReceiptTest::SetUp();
-    const char* conf = std::getenv("ZV_FIREBIRD_SETTINGS");
-    server_ = standin::ServerSettings::Read(conf ? conf : "");
-    ASSERT_TRUE(server_.Loaded) << "no server settings: run through ctest, which starts the server";
+    ASSERT_TRUE(server_.loaded) << "no server settings: run through ctest, which starts the server";
     DatabaseStartUp();
-    ResetHostAttach();
     Write("zolvane.ini", "[Dravel]\r\nDravelWithOutDB=0\r\n");
   }
   void TearDown() override {
-    ResetHostAttach();
-    BridgeState().DBName.clear();
-    BridgeState().DBUser.clear();
-    BridgeState().DBPassword.clear();
+    ResetBridgeState();  // the library's own connection ends with the test
     DatabaseShutDown();
     ReceiptTest::TearDown();
   }
@@ -46,7 +41,7 @@ class ReceiptServerTest : public receipttest::ReceiptTest {
     return d;
   }
 
-  standin::ServerSettings server_;
+  const standin::ServerSettings& server_ = standin::ServerSettings::Get();
 };
 
 const char kItem[] =
@@ -124,7 +119,7 @@ TEST_F(ReceiptServerTest, CommittentGetsTheAgentKindOfTheOperation) {
 
 TEST_F(ReceiptServerTest, DatabaseThatDoesNotAnswerFailsTheOpeningWithThePendingError) {
   TFiscRegDriver* d = ServerDriver();
-  BridgeState().DBName = server_.host + "/" + server_.port + ":/nonexistent/nowhere.fdb";
+  BridgeState().DBName = server_.DsnOf("/nonexistent/nowhere.fdb");
   EXPECT_EQ(DoBeginFiscalReceipt(d, "&ReceiptInstanceGUID=x&Payer=2"), 999);
   EXPECT_EQ(d->LastResultText, "Ошибка получения данных из БД");
   EXPECT_TRUE(Log.Has("[BeginFiscalReceipt]: Ошибка получения данных из БД"));

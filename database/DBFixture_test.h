@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +12,7 @@
 #include "database/uixExceptions.h"
 #include "logging/QELlog.h"
 #include "platform/Env.h"
+#include "standins/host/ServerSettings.h"
 #include "tests/kit/CaptureLog.h"
 
 namespace dbtest {
@@ -26,48 +25,7 @@ class DatabaseAccess : public ::testing::Test {
 };
 
 // The settings that tools/firebird.sh wrote for this build's server.
-struct Server {
-  std::string host, port, database, user, password, dir;
-  bool loaded = false;
-
-  static Server& Get() {
-    static Server s = Load();
-    return s;
-  }
-  // host/port:path, as the client library takes it.
-  std::string Dsn() const { return host + "/" + port + ":" + database; }
-  std::string DsnOf(const std::string& path) const { return host + "/" + port + ":" + path; }
-
-  // Runs a command of tools/firebird.sh on this server ("stop", "resume", "restart"); true on success.
-  bool Control(const std::string& command) const {
-    const char* source = std::getenv("ZV_SOURCE_DIR");
-    if (!source) return false;
-    std::string line = "bash '" + std::string(source) + "/tools/firebird.sh' " + command + " '" + dir + "'";
-    return std::system(line.c_str()) == 0;
-  }
-
- private:
-  static Server Load() {
-    Server s;
-    const char* path = std::getenv("ZV_FIREBIRD_SETTINGS");
-    if (!path) return s;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-      size_t eq = line.find('=');
-      if (eq == std::string::npos) continue;
-      std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-      if (key == "host") s.host = value;
-      if (key == "port") s.port = value;
-      if (key == "database") s.database = value;
-      if (key == "user") s.user = value;
-      if (key == "password") s.password = value;
-      if (key == "dir") s.dir = value;
-    }
-    s.loaded = !s.host.empty() && !s.port.empty() && !s.database.empty() && !s.password.empty();
-    return s;
-  }
-};
+using Server = standin::ServerSettings;
 
 // Tests against the server: the database access started, a log capturing lines, and the server's settings.
 class ServerTest : public DatabaseAccess {

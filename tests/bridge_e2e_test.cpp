@@ -18,6 +18,7 @@
 #include "standins/simfr/TestFolder.h"
 #if !defined(_WIN32)
 #include "standins/host/HostDatabase.h"
+#include "standins/host/ServerSettings.h"
 #endif
 
 namespace {
@@ -427,9 +428,8 @@ TEST_F(BridgeE2E, PosInitBeforeInitAndAfterHandsTheStringOnUnchanged) {
 #if !defined(_WIN32)
 // The stand-in host attaches to the test server itself and hands its connection over.
 TEST_F(BridgeE2E, PosInitSharesTheHostsConnection) {
-  const char* conf = std::getenv("ZV_FIREBIRD_SETTINGS");
-  standin::ServerSettings server = standin::ServerSettings::Read(conf ? conf : "");
-  ASSERT_TRUE(server.Loaded) << "no server settings: run through ctest, which starts the server";
+  const standin::ServerSettings& server = standin::ServerSettings::Get();
+  ASSERT_TRUE(server.loaded) << "no server settings: run through ctest, which starts the server";
   standin::HostDatabase host;
   ASSERT_TRUE(host.Attach(server.Dsn(), server.user, server.password));
 

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # The demo: installs what is missing, builds the Linux target, lays out a host's folder (the library,
 # zolvane.ini with a "Merge" of two drivers, the two driver files, the lower driver's parameter file and two
-# simulated registers with their scenarios) and runs the demo host there without a database. The demo host
-# loads the library, runs a short session and prints what each register received.
+# simulated registers with their scenarios) and runs the demo host there. The demo host loads the library,
+# runs a short session and prints what each register received.
+#
+# The database: the demo starts a private Firebird server of its own with tools/firebird.sh (stopped when the
+# demo ends); the demo host attaches to it and hands its connection to the library. When that server does not
+# come up, the demo runs database-less ("DravelWithOutDB" = 1). The demo says at its end which it did.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -18,14 +22,23 @@ cp build/linux/bin/zolvane.so build/linux/standins/demohost "$demo/"
 cp build/linux/standins/simfr.so "$demo/fr1.so"
 cp build/linux/standins/simfr.so "$demo/fr2.so"
 
-# zolvane.ini is also the library's own ini: the Merge list, database-less mode and the log settings.
-cat >"$demo/zolvane.ini" <<'INI'
+fbdir="$root/build/linux/demo-firebird"
+withoutdb=1
+conf=""
+if bash tools/firebird.sh start "$fbdir" >"$root/build/linux/demo-firebird.log" 2>&1; then
+  trap 'bash "$root/tools/firebird.sh" stop "$fbdir" >/dev/null 2>&1 || true' EXIT
+  withoutdb=0
+  conf="$fbdir/connection.conf"
+fi
+
+# zolvane.ini is also the library's own ini: the Merge list, the database switch and the log settings.
+cat >"$demo/zolvane.ini" <<INI
 [Merge]
 hall=kassa1.ini
 bar=kassa2.ini
 
 [Dravel]
-DravelWithOutDB=1
+DravelWithOutDB=$withoutdb
 
 [LOG]
 Level=10
@@ -78,6 +91,16 @@ Dialog.2.Text=Смена открыта
 SCN
 
 cd "$demo"
-./demohost "$demo"
+# The host's client library keeps its own files in the server's folder.
+FIREBIRD="$fbdir/client" FIREBIRD_BOOT_BUILD=1 FIREBIRD_LOCK="$fbdir/client/lock" FIREBIRD_TMP="$fbdir/client/tmp" \
+  ./demohost "$demo" ${conf:+"$conf"}
+echo
+if [ "$withoutdb" = 0 ]; then
+  echo "== The demo ran with a database (the server of $fbdir). What the library's log says of it:"
+  grep -rah -E "CreateDB|SetDBHandle|ReConnectToDB|MakeQuery|GetDocType" "$demo/LOG" || true
+else
+  echo "== The demo ran without a database (\"DravelWithOutDB\" = 1): the Firebird server did not come up;"
+  echo "   see $root/build/linux/demo-firebird.log"
+fi
 echo
 echo "The folder of the demo: $demo (the library's log is in its LOG folder)"

@@ -1,9 +1,13 @@
 // The demo host: a point-of-sale host in miniature. It loads the bridge library by its file name, resolves
-// the exports by name and runs a short session against the simulated register: Init, the status and warning
-// queries, the drawer, a sale of a few items and the return of one, the error texts and Done. Then it prints what each register received (its journal).
+// the exports by name and runs a short session against the simulated register: Init, its attachment
+// (PosInit with its callback and, when it has one, its own database connection), the status and warning
+// queries, the drawer, a sale of a few items and the return of one, the error texts and Done. Then it prints
+// what each register received (its journal).
 //
-//   demohost [folder]     the folder that holds the library, its ini files and the registers (default: the
-//                         current folder)
+//   demohost [folder [connection.conf]]
+//       folder           holds the library, its ini files and the registers (default: the current folder)
+//       connection.conf  the settings of a database server that tools/firebird.sh runs; the host attaches
+//                        to it and hands the connection over. Without it the host has no database.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +25,8 @@
 #define HOST_STDCALL __attribute__((stdcall))
 #endif
 
+#include "standins/host/HostDatabase.h"
+#include "standins/host/ServerSettings.h"
 #include "standins/simfr/Journal.h"
 #include "standins/simfr/TestFolder.h"
 
@@ -108,6 +114,7 @@ using HostStringFn = void(HOST_STDCALL*)(char**);
 using BeginFn = int32_t(HOST_STDCALL*)(const char*);
 using ItemFn = int32_t(HOST_STDCALL*)(const char*, double, double, int32_t, const char*, int32_t, const char*);
 using EndFn = int32_t(HOST_STDCALL*)(double, double, double, double, double, const char*);
+using PosInitFn = uint8_t(HOST_STDCALL*)(const char*);
 
 template <typename Fn>
 Fn Resolve(void* lib, const char* name) {
@@ -120,6 +127,7 @@ Fn Resolve(void* lib, const char* name) {
 
 int main(int argc, char** argv) {
   std::string folder = argc > 1 ? argv[1] : ".";
+  std::string conf = argc > 2 ? argv[2] : "";
   std::string path = folder + kSep + kLibrary;
   std::printf("== Loading %s\n", path.c_str());
   void* lib = Load(path);
@@ -140,14 +148,30 @@ int main(int argc, char** argv) {
   auto item = Resolve<ItemFn>(lib, "PrintReceiptItem");
   auto end = Resolve<EndFn>(lib, "EndFiscalReceipt");
   auto returnGoods = Resolve<EndFn>(lib, "ReturnGoods");
+  auto posInit = Resolve<PosInitFn>(lib, "PosInit");
   if (!init || !done || !paper || !lastDoc || !warning || !drawer || !errorEx || !errorMsg || !errorStr || !begin ||
-      !item || !end || !returnGoods) {
+      !item || !end || !returnGoods || !posInit) {
     Unload(lib);
     return 1;
   }
 
   std::printf("== Session\n");
   std::printf("Init -> %s\n", init() ? "True" : "False");
+  // The host's own connection, which it hands over with its callback.
+  standin::HostDatabase database;
+  std::string attach = "&callback=" + standin::HostDatabase::CallbackText() + "&DBHandle=0";
+  if (!conf.empty()) {
+    standin::ServerSettings server = standin::ServerSettings::Read(conf);
+    if (server.loaded && database.Attach(server.Dsn(), server.user, server.password)) {
+      std::printf("database: the host attached to %s\n", server.Dsn().c_str());
+      attach = database.PosInitParams();
+    } else {
+      std::printf("database: cannot attach to the server of %s\n", conf.c_str());
+    }
+  } else {
+    std::printf("database: none\n");
+  }
+  std::printf("PosInit(\"%s\") -> %s\n", attach.c_str(), posInit(attach.c_str()) ? "True" : "False");
   std::printf("GetPaperStatus -> %d\n", paper());
   std::printf("GetLastDocNumberFromDrv -> %d\n", lastDoc());
   char text[1024] = {};
@@ -157,7 +181,7 @@ int main(int argc, char** argv) {
 
   // A sale of three lines paid in cash with change, then the return of one line of it (the literals are
   // the host's 8-bit text already).
-  const std::string sale = "&ReceiptInstanceGUID={SALE-0001}&CASHIERNAME=Иванова";
+  const std::string sale = "&ReceiptInstanceGUID={SALE-0001}&CASHIERNAME=Иванова&Payer=1";
   std::printf("BeginFiscalReceipt(sale) -> %d\n", begin(sale.c_str()));
   std::printf("PrintReceiptItem(%s, 1 x 250.00) -> %d\n", Show("Борщ").c_str(), item("Борщ", 1.0, 250.0, 1, "", 1, sale.c_str()));
   std::printf("PrintReceiptItem(%s, 2 x 15.50) -> %d\n", Show("Хлеб").c_str(), item("Хлеб", 2.0, 15.5, 1, "", 1, sale.c_str()));

@@ -2,15 +2,13 @@
 // host attaches to its database through the client library (the same one the bridge loads, so a handle
 // means the same connection to both), hands the bridge its callback and handle in the `PosInit` string
 // ("callback" and "DBHandle", both as decimal integers), and answers the bridge's "GET_DBHANDLE" with its
-// handle, attaching again first when its connection was lost. Also the settings of the test server that
-// tools/firebird.sh writes (connection.conf). Used by the demo host, the end-to-end tests and the bridge's
-// database tests.
+// handle, attaching again first when its connection was lost. Used by the demo host, the end-to-end tests
+// and the bridge's database tests.
 #pragma once
 
 #include <ibase.h>
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 #if defined(_WIN32)
@@ -22,34 +20,6 @@
 #endif
 
 namespace standin {
-
-// host=, port=, database=, user=, password= of a connection.conf; Loaded when all were there.
-struct ServerSettings {
-  std::string host, port, database, user, password, dir;
-  bool Loaded = false;
-
-  // host/port:path, as the client library takes it.
-  std::string Dsn() const { return host + "/" + port + ":" + database; }
-
-  static ServerSettings Read(const std::string& Path) {
-    ServerSettings s;
-    std::ifstream in(Path);
-    std::string line;
-    while (std::getline(in, line)) {
-      size_t eq = line.find('=');
-      if (eq == std::string::npos) continue;
-      std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-      if (key == "host") s.host = value;
-      if (key == "port") s.port = value;
-      if (key == "database") s.database = value;
-      if (key == "user") s.user = value;
-      if (key == "password") s.password = value;
-      if (key == "dir") s.dir = value;
-    }
-    s.Loaded = !s.host.empty() && !s.port.empty() && !s.database.empty() && !s.password.empty();
-    return s;
-  }
-};
 
 class HostDatabase {
  public:
