@@ -6,18 +6,18 @@
 namespace {
 
 // Never destroyed: the shut-down at process exit may run after the run time has destroyed its statics.
-TBridgeState* State = nullptr;
+TBridgeState* gState = nullptr;
 
 }  // namespace
 
 TBridgeState& BridgeState() {
-  if (!State) State = new TBridgeState();
-  return *State;
+  if (!gState) gState = new TBridgeState();
+  return *gState;
 }
 
 void ResetBridgeState() {
-  TBridgeState* old = State;
-  State = new TBridgeState();
+  TBridgeState* old = gState;
+  gState = new TBridgeState();
   if (old) {
     delete old->ReceiptList;
     delete old->_ixDB;

@@ -6,14 +6,14 @@ namespace zplat {
 
 namespace {
 
-std::atomic<void (*)()> OrderingStep{nullptr};
+std::atomic<void (*)()> g_orderingStep{nullptr};
 
 }  // namespace
 
 void KeepShutDownBeforeLoadedLibraries() {
-  if (void (*step)() = OrderingStep.load()) step();
+  if (void (*step)() = g_orderingStep.load()) step();
 }
 
-void SetShutDownOrdering(void (*Step)()) { OrderingStep.store(Step); }
+void SetShutDownOrdering(void (*Step)()) { g_orderingStep.store(Step); }
 
 }  // namespace zplat

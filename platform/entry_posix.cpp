@@ -12,11 +12,11 @@
 
 namespace {
 
-bool ShutDown = false;
+bool g_shutDown = false;
 
 void ShutDownOnce() {
-  if (ShutDown) return;
-  ShutDown = true;
+  if (g_shutDown) return;
+  g_shutDown = true;
   zplat::LibraryUnloading();
 }
 

@@ -12,8 +12,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
 bash tools/setup.sh
-cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=cmake/linux-i686.cmake >/dev/null
-cmake --build build/linux -j "$(nproc)" --target Zolvane simfr demohost >/dev/null
+cmake --preset linux >/dev/null
+cmake --build --preset linux --target Zolvane simfr demohost >/dev/null
 
 demo="$root/build/linux/demo"
 rm -rf "$demo"
