@@ -10,46 +10,15 @@
 #include "logging/QELlog.h"
 #include "platform/Dialogs.h"
 #include "platform/Env.h"
+#include "tests/kit/CaptureLog.h"
+#include "tests/kit/TestEnv.h"
 
 namespace {
 
-// A log that keeps each line's message and level.
-class KeptLog : public aTLog {
- public:
-  KeptLog() {
-    SetMsgLevel(10);
-    StampOn = false;
-  }
-  void AfterWrite(const std::string& Msg, int8_t Level) override { Lines.emplace_back(Level, Msg); }
-  void WriteText(const std::string&) override {}
-  bool Has(const std::string& msg) const {
-    for (const auto& l : Lines)
-      if (l.second == msg) return true;
-    return false;
-  }
-  std::vector<std::pair<int, std::string>> Lines;
-};
-
-// Counts the sleeps instead of sleeping.
-class SleepCounter : public zplat::EnvWrapper {
- public:
-  SleepCounter() : EnvWrapper(zplat::Env::Default()) {}
-  void SleepMs(uint32_t ms) override { Sleeps.push_back(ms); }
-  std::vector<uint32_t> Sleeps;
-};
-
 class CallbackTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    oldEnv_ = zplat::SetEnv(&env_);
-    oldLog_ = SetGlobalLog(&log_);
-    ResetBridgeState();
-  }
-  void TearDown() override {
-    SetGlobalLog(oldLog_);
-    zplat::SetEnv(oldEnv_);
-    ResetBridgeState();
-  }
+  void SetUp() override { ResetBridgeState(); }
+  void TearDown() override { ResetBridgeState(); }
   // An operator that presses the `press`-th offered button (-1: closes the box without a choice).
   zplat::ScopedDialogOperator Operator(int press) {
     return zplat::ScopedDialogOperator([this, press](const zplat::DialogRequest& r) {
@@ -61,11 +30,9 @@ class CallbackTest : public ::testing::Test {
     });
   }
 
-  SleepCounter env_;
-  KeptLog log_;
+  zvtest::TestEnv env_;
+  zvtest::GlobalCaptureLog log_{10};
   std::vector<zplat::DialogRequest> boxes_;
-  zplat::Env* oldEnv_ = nullptr;
-  aTLog* oldLog_ = nullptr;
 };
 
 template <size_t N>
@@ -152,7 +119,7 @@ TEST_F(CallbackTest, QuestionIsAnsweredByTheOperatorOrByCancelWhenDialogsAreOff)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    log_.Lines.clear();
+    log_.Clear();
     boxes_.clear();
     env_.Sleeps.clear();
     BridgeState().ShowMessages = c.show;
@@ -182,14 +149,14 @@ TEST_F(CallbackTest, QuestionIsAnsweredByTheOperatorOrByCancelWhenDialogsAreOff)
       EXPECT_EQ(boxes_[0].Buttons, c.wantBoxButtons);
       EXPECT_TRUE(env_.Sleeps.empty());
     }
-    EXPECT_TRUE(log_.Has("[InterfaceCallbackProc]: | Message = " + c.message));
-    EXPECT_EQ(log_.Has("[InterfaceCallbackProc]: | Header = " + c.header), c.wantHeaderLine);
-    EXPECT_TRUE(log_.Has("[InterfaceCallbackProc] : call DlgInfo = " + DlgInfoToStr(before)));
+    EXPECT_TRUE(log_.Logged("[InterfaceCallbackProc]: | Message = " + c.message));
+    EXPECT_EQ(log_.Logged("[InterfaceCallbackProc]: | Header = " + c.header), c.wantHeaderLine);
+    EXPECT_TRUE(log_.Logged("[InterfaceCallbackProc] : call DlgInfo = " + DlgInfoToStr(before)));
     DlgInfo answered = before;
     answered.Result = c.wantResult;
     answered.ShowHere = c.wantShowHere;
     answered.Timeout = c.wantTimeout;
-    EXPECT_TRUE(log_.Has("[InterfaceCallbackProc] : exit DlgInfo = " + DlgInfoToStr(answered)));
+    EXPECT_TRUE(log_.Logged("[InterfaceCallbackProc] : exit DlgInfo = " + DlgInfoToStr(answered)));
   }
 }
 
@@ -197,7 +164,7 @@ TEST_F(CallbackTest, DialogsOffExitDumpShowsTheFixedAnswer) {
   DlgInfo info = MakeInfo("Продолжить?", "", 0x0003);
   InterfaceCallbackProc(7, 1, 1, 46, &info);
   std::string exitLine;
-  for (const auto& l : log_.Lines)
+  for (const auto& l : log_.Entries())
     if (l.second.rfind("[InterfaceCallbackProc] : exit DlgInfo = ", 0) == 0) exitLine = l.second;
   EXPECT_NE(exitLine.find("\r\n  Result:             2\r\n"), std::string::npos);
   EXPECT_NE(exitLine.find("\r\n  ShowHere:             True\r\n"), std::string::npos);
@@ -221,7 +188,7 @@ TEST_F(CallbackTest, NoticeIsLoggedInTheTracedOrder) {
       {4, "[InterfaceCallbackProc]: | Message = Смена открыта"},
       {5, "[InterfaceCallbackProc]:: EXIT"},
   };
-  EXPECT_EQ(log_.Lines, want);
+  EXPECT_EQ(log_.Entries(), want);
   EXPECT_TRUE(boxes_.empty());
   EXPECT_TRUE(env_.Sleeps.empty());
   EXPECT_EQ(memcmp(&notice, &before, sizeof notice), 0);
@@ -231,7 +198,7 @@ TEST_F(CallbackTest, FuncParamsAddressIsEightUpperCaseHexDigits) {
   BridgeState().ShowMessages = true;
   auto op = Operator(0);
   InterfaceCallbackProc(3, 1, 9, 46, reinterpret_cast<void*>(static_cast<uintptr_t>(0xAB12)));
-  EXPECT_TRUE(log_.Has(
+  EXPECT_TRUE(log_.Logged(
       "[InterfaceCallbackProc]: | ModuleHandle=3 Number=1 FuncID=9 ProtocolVersion=46 FuncParams=0000AB12"));
 }
 
@@ -243,7 +210,7 @@ TEST_F(CallbackTest, UnsupportedFormIsShownPlainlyWhenDialogsAreOn) {
     std::vector<uint32_t> wantSleeps;
   } cases[] = {{true, 7, 1, {}}, {false, 7, 0, {1000}}, {true, -3, 1, {}}, {false, 0, 0, {1000}}};
   for (const Case& c : cases) {
-    log_.Lines.clear();
+    log_.Clear();
     boxes_.clear();
     env_.Sleeps.clear();
     BridgeState().ShowMessages = c.show;
@@ -256,9 +223,9 @@ TEST_F(CallbackTest, UnsupportedFormIsShownPlainlyWhenDialogsAreOn) {
       EXPECT_EQ(boxes_[0].Kind, zplat::DialogKind::Plain);
       EXPECT_EQ(boxes_[0].Text, text);
     }
-    for (const auto& l : log_.Lines) EXPECT_EQ(l.second.find("Визуализация"), std::string::npos);
+    for (const auto& l : log_.Entries()) EXPECT_EQ(l.second.find("Визуализация"), std::string::npos);
     EXPECT_EQ(env_.Sleeps, c.wantSleeps);
-    EXPECT_EQ(log_.Lines.size(), 4u);  // CALL, arguments, switch, EXIT
+    EXPECT_EQ(log_.Entries().size(), 4u);  // CALL, arguments, switch, EXIT
   }
 }
 
@@ -271,7 +238,7 @@ TEST_F(CallbackTest, NullFuncParamsIsLoggedAndReadsNothing) {
     std::vector<uint32_t> wantSleeps;
   } cases[] = {{1, true, {}}, {1, false, {1000}}, {5, true, {}}, {5, false, {1000}}};
   for (const Case& c : cases) {
-    log_.Lines.clear();
+    log_.Clear();
     boxes_.clear();
     env_.Sleeps.clear();
     BridgeState().ShowMessages = c.show;
@@ -279,15 +246,15 @@ TEST_F(CallbackTest, NullFuncParamsIsLoggedAndReadsNothing) {
     InterfaceCallbackProc(1, 1, c.funcId, 46, nullptr);
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(env_.Sleeps, c.wantSleeps);
-    EXPECT_TRUE(log_.Has("[InterfaceCallbackProc]: | FuncParams = nil")) << c.funcId;
-    EXPECT_TRUE(log_.Has("[InterfaceCallbackProc]:: EXIT"));
+    EXPECT_TRUE(log_.Logged("[InterfaceCallbackProc]: | FuncParams = nil")) << c.funcId;
+    EXPECT_TRUE(log_.Logged("[InterfaceCallbackProc]:: EXIT"));
   }
 }
 
 TEST_F(CallbackTest, NoticeWithoutTextLogsAnEmptyMessage) {
   DlgNotice notice{0, 0, 0, 0, 0};
   InterfaceCallbackProc(1, 1, 5, 46, &notice);
-  EXPECT_TRUE(log_.Has("[InterfaceCallbackProc]: | Message = "));
+  EXPECT_TRUE(log_.Logged("[InterfaceCallbackProc]: | Message = "));
   EXPECT_EQ(env_.Sleeps, std::vector<uint32_t>{1000});
 }
 

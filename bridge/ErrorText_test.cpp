@@ -12,7 +12,7 @@
 
 namespace {
 
-using fakefr::g;
+using zvtest::FakeDrivers;
 
 template <size_t N>
 void SetShort(ShortString<N>& S, const std::string& Text) {
@@ -22,7 +22,7 @@ void SetShort(ShortString<N>& S, const std::string& Text) {
 }
 
 std::set<std::string> WithoutLogicError() {
-  std::set<std::string> e = fakefr::kAllEntries;
+  std::set<std::string> e = zvtest::kAllEntries;
   e.erase("ZFKGetLastLogicError");
   return e;
 }
@@ -30,10 +30,10 @@ std::set<std::string> WithoutLogicError() {
 using ErrorTextTest = BridgeTest;
 
 TEST_F(ErrorTextTest, PendingErrorWaitsForAnInitialisedDriverAndIsReportedOnce) {
-  Env.AddModule("fr0", 0);
+  zvtest::AddFakeDriver(Env, "fr0", 0);
   WriteDriver("a.ini", "fr0");
   Write("paramxml.xml", "<xmlConfig/>");
-  g[0].InitResult = 3;
+  FakeDrivers[0].InitResult = 3;
   ASSERT_FALSE(InitFisc("a.ini"));
   SetNonFiscalError("Файл недоступен (tmp\\x.xml)");
   Log.Clear();
@@ -41,7 +41,7 @@ TEST_F(ErrorTextTest, PendingErrorWaitsForAnInitialisedDriverAndIsReportedOnce) 
   EXPECT_TRUE(BridgeState().NonFiscalErrorPending);
   EXPECT_EQ(Log.Text(), "");  // nothing logged for a driver that is not initialised
 
-  g[0].InitResult = 0;
+  FakeDrivers[0].InitResult = 0;
   ASSERT_TRUE(InitFisc("a.ini"));
   EXPECT_EQ(GetLastErrorText(BridgeState().CurrentDriver), "Не фискальная ошибка (Zolvane.dll): \r\nФайл недоступен (tmp\\x.xml)");
   EXPECT_FALSE(BridgeState().NonFiscalErrorPending);
@@ -69,29 +69,29 @@ TEST_F(ErrorTextTest, LogicErrorTextsAndTheMessageFile) {
   TFiscRegDriver* d = InitDriver("a.ini", 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
-    g[0].LogicError.LogicError = c.Code;
-    SetShort(g[0].LogicError.Utf8Text, c.Utf8);
-    SetShort(g[0].LogicError.AnsiText, c.Ansi);
+    FakeDrivers[0].LogicError.LogicError = c.Code;
+    SetShort(FakeDrivers[0].LogicError.Utf8Text, c.Utf8);
+    SetShort(FakeDrivers[0].LogicError.AnsiText, c.Ansi);
     Log.Clear();
     EXPECT_EQ(GetLastErrorText(d), c.Text);
     EXPECT_TRUE(Log.Has("[GetLastErrorMessage]: @ZFKGetLastLogicError <> nil"));
     EXPECT_TRUE(Log.Has("[GetLastErrorMessage]: LogicError = " + std::to_string(c.Code)));
     EXPECT_TRUE(Log.Has("[GetLastErrorMessage]: LastZFKErrorText [ANSI] = " + c.Ansi));
   }
-  EXPECT_TRUE(g[0].LogicRecordFresh);
-  EXPECT_EQ(g[0].Numbers, (std::set<int32_t>{1}));
+  EXPECT_TRUE(FakeDrivers[0].LogicRecordFresh);
+  EXPECT_EQ(FakeDrivers[0].Numbers, (std::set<int32_t>{1}));
 
   // A value under the code in section "Errors.FR" replaces the whole text; blank texts never consult it.
   Write("zolvane.msg", "[Errors.FR]\r\n12=Заправьте бумагу\r\n0=never\r\n");
-  g[0].LogicError.LogicError = 12;
-  SetShort(g[0].LogicError.Utf8Text, U8(u8"Нет бумаги"));
+  FakeDrivers[0].LogicError.LogicError = 12;
+  SetShort(FakeDrivers[0].LogicError.Utf8Text, U8(u8"Нет бумаги"));
   EXPECT_EQ(GetLastErrorText(d), "Заправьте бумагу");
-  g[0].LogicError.LogicError = 0;
-  SetShort(g[0].LogicError.Utf8Text, "");
-  SetShort(g[0].LogicError.AnsiText, "");
+  FakeDrivers[0].LogicError.LogicError = 0;
+  SetShort(FakeDrivers[0].LogicError.Utf8Text, "");
+  SetShort(FakeDrivers[0].LogicError.AnsiText, "");
   EXPECT_EQ(GetLastErrorText(d), " ");
-  g[0].LogicError.LogicError = 13;
-  SetShort(g[0].LogicError.AnsiText, "Other");
+  FakeDrivers[0].LogicError.LogicError = 13;
+  SetShort(FakeDrivers[0].LogicError.AnsiText, "Other");
   EXPECT_EQ(GetLastErrorText(d), "Other [13]");
 }
 

@@ -15,6 +15,8 @@
 #include "bridge/Zolvane.h"
 #include "platform/Env.h"
 #include "standins/simfr/TestFolder.h"
+#include "tests/kit/CaptureLog.h"
+#include "tests/kit/TestEnv.h"
 
 namespace {
 
@@ -28,53 +30,23 @@ const char kOwnName[] = "zolvane.so";
 
 std::string BareName(const std::string& path) { return path.substr(path.find_last_of("\\/") + 1); }
 
-// The real loader, with this library's file placed in the test folder, loads and unloads counted by file
-// name, and no sleeping.
-class LoaderEnv : public zplat::EnvWrapper {
- public:
-  LoaderEnv() : EnvWrapper(zplat::Env::Default()) {}
-  std::string ModulePath;
-  std::vector<std::string> Loads, Unloads;
-
-  std::string ModuleFileName() override { return ModulePath; }
-  void SleepMs(uint32_t) override {}
-  void* LoadModule(const std::string& name) override {
-    Loads.push_back(BareName(name));
-    void* h = target()->LoadModule(name);
-    if (h) names_.push_back({h, BareName(name)});
-    return h;
-  }
-  void UnloadModule(void* lib) override {
-    for (auto it = names_.begin(); it != names_.end(); ++it)
-      if (it->first == lib) {
-        Unloads.push_back(it->second);
-        names_.erase(it);
-        break;
-      }
-    target()->UnloadModule(lib);
-  }
-  size_t LoadsOf(const std::string& name) const { return std::count(Loads.begin(), Loads.end(), name); }
-  size_t UnloadsOf(const std::string& name) const { return std::count(Unloads.begin(), Unloads.end(), name); }
-
- private:
-  std::vector<std::pair<void*, std::string>> names_;
-};
+// How many of the libraries named were of that file name, whatever their folder.
+size_t CountOf(const std::vector<std::string>& names, const std::string& file) {
+  return std::count_if(names.begin(), names.end(), [&](const std::string& n) { return BareName(n) == file; });
+}
 
 class MarkingTest : public ::testing::Test {
  protected:
   MarkingTest() : folder_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
   void SetUp() override {
-    env_.ModulePath = folder_.File(kOwnName);
-    zplat::SetEnv(&env_);
-    oldLog_ = SetGlobalLog(&log_);
+    env_.ModuleFile = folder_.File(kOwnName);
+    env_.ForwardModules = true;  // the real loader
     ResetBridgeState();
     BridgeStart();
   }
   void TearDown() override {
     DoDone();
     FreeTrueMarkCheckLibrary();  // a test without a driver leaves nothing for Done to free it with
-    SetGlobalLog(oldLog_);
-    zplat::SetEnv(nullptr);
   }
 
   // The stand-in beside this library, answering `answer` (UTF-8), or leaving the pointer empty.
@@ -94,9 +66,8 @@ class MarkingTest : public ::testing::Test {
   }
 
   TestFolder folder_;
-  LoaderEnv env_;
-  CaptureLog log_;
-  aTLog* oldLog_ = nullptr;
+  zvtest::TestEnv env_;
+  zvtest::GlobalCaptureLog log_{10};
 };
 
 TEST_F(MarkingTest, EveryAnswerOfTheLibrary) {
@@ -155,7 +126,7 @@ TEST_F(MarkingTest, EveryAnswerOfTheLibrary) {
     EXPECT_EQ(BridgeState().MarkingErrorCode, c.code);
   }
   // One library for all of them.
-  EXPECT_EQ(env_.LoadsOf(kTrueMarkLibraryName), 1u);
+  EXPECT_EQ(CountOf(env_.Loads, kTrueMarkLibraryName), 1u);
   EXPECT_EQ(Requests().size(), std::size(cases));
 }
 
@@ -189,13 +160,13 @@ TEST_F(MarkingTest, NoCheckWithoutMarkingDataOrWithoutTheEntry) {
   EXPECT_TRUE(Requests().empty());
 
   TestFolder other("NoCheckWithoutTheEntry");
-  env_.ModulePath = other.File(kOwnName);
+  env_.ModuleFile = other.File(kOwnName);
   other.Install(ZV_TRUEMARK_NOENTRY_PATH, kTrueMarkLibraryName);
   FreeTrueMarkCheckLibrary();
   EXPECT_EQ(CheckMarkingAccessMode("code", "item"), "");
   EXPECT_EQ(CheckMarkingAccessMode("code", "item"), "");
   // Kept loaded, and so not tried again.
-  EXPECT_EQ(env_.LoadsOf(kTrueMarkLibraryName), 1u);
+  EXPECT_EQ(CountOf(env_.Loads, kTrueMarkLibraryName), 1u);
   EXPECT_TRUE(env_.Unloads.empty());
   EXPECT_FALSE(BridgeState().NonFiscalErrorPending);
 }
@@ -208,7 +179,8 @@ TEST_F(MarkingTest, LookedForBesideThisLibraryOnlyAndTriedAgainAfterAFailedLoad)
   std::string oldDir = env_.GetCurrentDir();
   ASSERT_TRUE(env_.ChangeDirectory(current.Path()));
   EXPECT_EQ(CheckMarkingAccessMode("code", "item"), "");
-  EXPECT_EQ(env_.Loads, std::vector<std::string>{kTrueMarkLibraryName});
+  ASSERT_EQ(env_.Loads.size(), 1u);
+  EXPECT_EQ(BareName(env_.Loads[0]), kTrueMarkLibraryName);
   EXPECT_TRUE(current.Journal("TrueMarkCheckAccessMode").empty());
   env_.ChangeDirectory(oldDir);
 
@@ -217,7 +189,7 @@ TEST_F(MarkingTest, LookedForBesideThisLibraryOnlyAndTriedAgainAfterAFailedLoad)
   Answer("<A ErrorCode=\"9\" ErrorMsg=\"refused\"/>");
   EXPECT_THROW(CheckMarkingAccessMode("code", "item"), Exception);
   EXPECT_EQ(BridgeState().MarkingErrorCode, 9);
-  EXPECT_EQ(env_.LoadsOf(kTrueMarkLibraryName), 2u);
+  EXPECT_EQ(CountOf(env_.Loads, kTrueMarkLibraryName), 2u);
   EXPECT_EQ(Requests().size(), 1u);
 }
 
@@ -226,16 +198,16 @@ TEST_F(MarkingTest, FreedByDoneAndLoadedAgainAfterTheNextInit) {
   Answer(U8(u8"<A ErrorCode=\"5\" ErrorMsg=\"Отказ\"/>"));
   InitRegister();
   for (int i = 0; i < 3; ++i) EXPECT_THROW(CheckMarkingAccessMode("code", "item"), Exception);
-  EXPECT_EQ(env_.LoadsOf(kTrueMarkLibraryName), 1u);
+  EXPECT_EQ(CountOf(env_.Loads, kTrueMarkLibraryName), 1u);
   // The host learns the refusal once, from the next error text.
   EXPECT_EQ(GetLastErrorText(BridgeState().CurrentDriver), std::string(kNonFiscalErrorPrefix) + "\r\n" + "Отказ");
   EXPECT_NE(GetLastErrorText(BridgeState().CurrentDriver), std::string(kNonFiscalErrorPrefix) + "\r\n" + "Отказ");
 
   DoDone();
-  EXPECT_EQ(env_.UnloadsOf(kTrueMarkLibraryName), 1u);
+  EXPECT_EQ(CountOf(env_.Unloads, kTrueMarkLibraryName), 1u);
   InitRegister();
   EXPECT_THROW(CheckMarkingAccessMode("code", "item"), Exception);
-  EXPECT_EQ(env_.LoadsOf(kTrueMarkLibraryName), 2u);
+  EXPECT_EQ(CountOf(env_.Loads, kTrueMarkLibraryName), 2u);
   EXPECT_EQ(Requests().size(), 4u);
 }
 

@@ -10,17 +10,6 @@
 
 namespace {
 
-// Fails every write of a whole file, as a full disk or a file held by another program would.
-class FailingWrites : public zplat::EnvWrapper {
- public:
-  using EnvWrapper::EnvWrapper;
-  bool WriteWholeFile(const std::string&, const std::string&) override {
-    ++Attempts;
-    return false;
-  }
-  int Attempts = 0;
-};
-
 class ReceiptsTest : public BridgeTest {
  protected:
   void SetUp() override {
@@ -169,12 +158,12 @@ TEST_F(ReceiptsTest, NameTheSystemRefusesFailsItsWrite) {
 #endif
 
 TEST_F(ReceiptsTest, FileThatCannotBeWrittenAnswers999WithThePendingError) {
-  FailingWrites failing(&Env);
-  zplat::SetEnv(&failing);
+  // Every write of a whole file fails, as on a full disk or with a file held by another program.
+  Env.Inject(zvtest::Service::WriteFile, {.Persistent = true});
   int32_t result = SetFiscalXML("g", "<doc/>");
-  zplat::SetEnv(&Env);
+  Env.Heal(zvtest::Service::WriteFile);
   EXPECT_EQ(result, 999);
-  EXPECT_EQ(failing.Attempts, 1);
+  EXPECT_EQ(Env.Failures(zvtest::Service::WriteFile), 1);  // tried once
   std::string file = TmpFile("g");
   EXPECT_TRUE(Log.Has("[WriteToFile]: FileName = " + file + "; ErrorText = Cannot create file \"" + file + "\""));
   TFiscRegDriver* d = InitDriver("a.ini", 0);
@@ -188,7 +177,7 @@ TEST_F(ReceiptsTest, ResetDeletesTheFileOnlyForAnInitialisedDriverAndKeepsTheIns
   GetReceiptList()->GuidAdd("g", instance);
   ASSERT_EQ(SetFiscalXML("g", "<doc/>"), 0);
   EXPECT_EQ(DoResetReceipt(nullptr, "&ReceiptInstanceGUID=g"), 999);
-  InitDriver("a.ini", 0, fakefr::kAllEntries);
+  InitDriver("a.ini", 0, zvtest::kAllEntries);
   BridgeState().CurrentDriver->Initialized = false;
   EXPECT_EQ(DoResetReceipt(BridgeState().CurrentDriver, "&ReceiptInstanceGUID=g"), 999);
   EXPECT_TRUE(Exists(TmpFile("g")));

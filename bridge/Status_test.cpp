@@ -10,10 +10,10 @@
 
 namespace {
 
-using fakefr::g;
+using zvtest::FakeDrivers;
 
 std::set<std::string> Without(const std::string& Entry) {
-  std::set<std::string> e = fakefr::kAllEntries;
+  std::set<std::string> e = zvtest::kAllEntries;
   e.erase(Entry);
   return e;
 }
@@ -105,12 +105,12 @@ TEST_F(WaitBusyTest, PollsAtMostTenTimesOneSecondApart) {
   TFiscRegDriver* d = InitDriver("a.ini", 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.BusyPolls);
-    g[0].Masks.clear();
-    g[0].BusyPolls = c.BusyPolls;
+    FakeDrivers[0].Masks.clear();
+    FakeDrivers[0].BusyPolls = c.BusyPolls;
     Env.Sleeps.clear();
     Log.Clear();
     WaitBusy(d);
-    EXPECT_EQ(g[0].Masks, std::vector<int32_t>(c.Polls, 0x0002));
+    EXPECT_EQ(FakeDrivers[0].Masks, std::vector<int32_t>(c.Polls, 0x0002));
     EXPECT_EQ(Env.Sleeps, std::vector<uint32_t>(c.Sleeps, 1000));
     EXPECT_EQ(Log.Count("[WaitBusy]: Driver is Busy"), c.Sleeps);
     EXPECT_EQ(Log.Has("[WaitBusy]: Driver is not Busy"), c.BusyPolls < 10);
@@ -118,7 +118,7 @@ TEST_F(WaitBusyTest, PollsAtMostTenTimesOneSecondApart) {
     EXPECT_EQ(lines.front(), "[WaitBusy]: Begin");
     EXPECT_EQ(lines.back(), "[WaitBusy]: End");
   }
-  EXPECT_TRUE(g[0].AllFresh);
+  EXPECT_TRUE(FakeDrivers[0].AllFresh);
 }
 
 TEST_F(WaitBusyTest, WithoutStatusEntryOnlyBeginAndEnd) {
@@ -133,7 +133,7 @@ TEST_F(WaitBusyTest, WithoutStatusEntryOnlyBeginAndEnd) {
 
 TEST_F(WaitBusyTest, FailingStatusCallBecomesTheLastResultText) {
   TFiscRegDriver* d = InitDriver("a.ini", 0);
-  g[0].StatusThrows = true;
+  FakeDrivers[0].StatusThrows = true;
   Log.Clear();
   EXPECT_NO_THROW(WaitBusy(d));
   EXPECT_EQ(d->LastResultText, "status failed");
@@ -149,11 +149,11 @@ using QueryTest = BridgeTest;
 
 TEST_F(QueryTest, EachQueryAsksItsMaskWithAFreshRecord) {
   TFiscRegDriver* d = InitDriver("a.ini", 0);
-  g[0].Answer.LastDocNum = 41;
-  g[0].Answer.LastReceiptNum = 17;
-  g[0].Answer.PaperStatus = 3;
-  g[0].Answer.OFDUnsentCount = 2;
-  SetSerial(g[0].Answer, 10, "0123456789");
+  FakeDrivers[0].Answer.LastDocNum = 41;
+  FakeDrivers[0].Answer.LastReceiptNum = 17;
+  FakeDrivers[0].Answer.PaperStatus = 3;
+  FakeDrivers[0].Answer.OFDUnsentCount = 2;
+  SetSerial(FakeDrivers[0].Answer, 10, "0123456789");
   struct Case {
     const char* Name;
     int32_t (*Ask)(TFiscRegDriver*);
@@ -169,26 +169,26 @@ TEST_F(QueryTest, EachQueryAsksItsMaskWithAFreshRecord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    g[0].Masks.clear();
+    FakeDrivers[0].Masks.clear();
     Log.Clear();
     EXPECT_EQ(c.Ask(d), c.Result);
-    EXPECT_EQ(g[0].Masks, std::vector<int32_t>{c.Mask});
+    EXPECT_EQ(FakeDrivers[0].Masks, std::vector<int32_t>{c.Mask});
     EXPECT_TRUE(Log.Has(c.LogLine));
   }
   std::string serial = "x";
-  g[0].Masks.clear();
+  FakeDrivers[0].Masks.clear();
   GetFiscalSerialNum(d, serial);
   EXPECT_EQ(serial, "0123456789");
-  EXPECT_EQ(g[0].Masks, std::vector<int32_t>{0x4200});
+  EXPECT_EQ(FakeDrivers[0].Masks, std::vector<int32_t>{0x4200});
   EXPECT_TRUE(Log.Has("[GetFiscalSerialNum] ZFKStatus.SerialNum = 0123456789"));
   EXPECT_TRUE(Log.Has("[GetFiscalSerialNum] :: EXIT.   Result = True"));
-  EXPECT_TRUE(g[0].AllFresh);
-  EXPECT_EQ(g[0].Numbers, (std::set<int32_t>{1}));
+  EXPECT_TRUE(FakeDrivers[0].AllFresh);
+  EXPECT_EQ(FakeDrivers[0].Numbers, (std::set<int32_t>{1}));
 }
 
 TEST_F(QueryTest, SerialNumberLengthBeyondItsFieldIsCut) {
   TFiscRegDriver* d = InitDriver("a.ini", 0);
-  SetSerial(g[0].Answer, 255, std::string(35, '7'));
+  SetSerial(FakeDrivers[0].Answer, 255, std::string(35, '7'));
   std::string serial;
   GetFiscalSerialNum(d, serial);
   EXPECT_EQ(serial, std::string(35, '7'));
@@ -215,7 +215,7 @@ TEST_F(QueryTest, WithoutStatusEntryTheQueriesAnswerZeroAndCallNothing) {
 
 TEST_F(QueryTest, FailingNumberQueriesAnswerZeroAndKeepTheMessage) {
   TFiscRegDriver* d = InitDriver("a.ini", 0);
-  g[0].StatusThrows = true;
+  FakeDrivers[0].StatusThrows = true;
   EXPECT_EQ(DoGetLastDocNumberFromDrv(d), 0);
   EXPECT_TRUE(Log.Has("[GetLastDocNumberFromDrv]: Error=status failed"));
   d->LastResultText = "";
@@ -236,10 +236,10 @@ TEST_F(QueryTest, FailingNumberQueriesAnswerZeroAndKeepTheMessage) {
 }
 
 TEST_F(QueryTest, PaperStatusAlwaysOkAsksNothing) {
-  TFiscRegDriver* d = InitDriver("a.ini", 0, fakefr::kAllEntries, "PaperStatusAlwaysOK=1\r\n");
-  g[0].Answer.PaperStatus = 4;
+  TFiscRegDriver* d = InitDriver("a.ini", 0, zvtest::kAllEntries, "PaperStatusAlwaysOK=1\r\n");
+  FakeDrivers[0].Answer.PaperStatus = 4;
   EXPECT_EQ(DoGetPaperStatus(d), 0);
-  EXPECT_TRUE(g[0].Masks.empty());
+  EXPECT_TRUE(FakeDrivers[0].Masks.empty());
   EXPECT_TRUE(Log.Has("[GetPaperStatus] Result = 0"));
 }
 
@@ -256,7 +256,7 @@ TEST_F(QueryTest, OldestUnsentCountsWholeDaysToToday) {
   };
   for (const Case& c : cases) {
     Env.NowValue = c.Now;
-    g[0].Answer.OFDOldestUnsent = c.Oldest;
+    FakeDrivers[0].Answer.OFDOldestUnsent = c.Oldest;
     EXPECT_EQ(GetOFDOldestUnsent(d), c.Days) << c.Now << " " << c.Oldest;
   }
   EXPECT_TRUE(Log.Has("[GetOFDOldestUnsent] ZFKStatus.OFDOldestUnsent = 45000"));
@@ -288,12 +288,12 @@ TEST_F(WarningTest, WarnsWhenOldEnoughAndSomethingIsUnsent) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
-    fakefr::Reset();
-    TFiscRegDriver* d = InitDriver("w" + std::to_string(c.WarningDays) + ".ini", 0, fakefr::kAllEntries,
+    zvtest::ResetFakeDrivers();
+    TFiscRegDriver* d = InitDriver("w" + std::to_string(c.WarningDays) + ".ini", 0, zvtest::kAllEntries,
                                    "OFDWarningDays=" + std::to_string(c.WarningDays) + "\r\n");
     Env.NowValue = 45000.6;
-    g[0].Answer.OFDUnsentCount = c.Unsent;
-    g[0].Answer.OFDOldestUnsent = c.OldestDaysAgo == -1000 ? 0 : 45000 - c.OldestDaysAgo;
+    FakeDrivers[0].Answer.OFDUnsentCount = c.Unsent;
+    FakeDrivers[0].Answer.OFDOldestUnsent = c.OldestDaysAgo == -1000 ? 0 : 45000 - c.OldestDaysAgo;
     char dest[128];
     std::memset(dest, '#', sizeof dest);
     EXPECT_EQ(DoGetLastWarningMessage(d, dest), c.Result);
@@ -303,29 +303,29 @@ TEST_F(WarningTest, WarnsWhenOldEnoughAndSomethingIsUnsent) {
     } else {
       EXPECT_EQ(dest[0], '#');
     }
-    EXPECT_EQ(g[0].Masks, (std::vector<int32_t>{0x4000, 0x4000}));
+    EXPECT_EQ(FakeDrivers[0].Masks, (std::vector<int32_t>{0x4000, 0x4000}));
     EXPECT_TRUE(Log.Has("[GetLastWarningMessage] OFDUnsentCount = " + std::to_string(c.Unsent)));
   }
 }
 
 TEST_F(WarningTest, NotInitialisedFailingOrNoBufferAnswers999) {
   TFiscRegDriver* d = InitDriver("a.ini", 0);
-  g[0].Answer.OFDUnsentCount = 3;
-  g[0].Answer.OFDOldestUnsent = 1;
+  FakeDrivers[0].Answer.OFDUnsentCount = 3;
+  FakeDrivers[0].Answer.OFDOldestUnsent = 1;
   char dest[128] = "untouched";
   EXPECT_EQ(DoGetLastWarningMessage(d, nullptr), 999);
 
-  g[0].StatusThrows = true;
+  FakeDrivers[0].StatusThrows = true;
   Log.Clear();
   EXPECT_EQ(DoGetLastWarningMessage(d, dest), 999);
   EXPECT_FALSE(Log.Has("[GetLastWarningMessage] OFDUnsentCount = 3"));
   EXPECT_EQ(Log.Text().find("status failed"), std::string::npos);  // dropped without a line
-  g[0].StatusThrows = false;
+  FakeDrivers[0].StatusThrows = false;
 
   d->Initialized = false;
-  g[0].Masks.clear();
+  FakeDrivers[0].Masks.clear();
   EXPECT_EQ(DoGetLastWarningMessage(d, dest), 999);
-  EXPECT_TRUE(g[0].Masks.empty());
+  EXPECT_TRUE(FakeDrivers[0].Masks.empty());
   EXPECT_EQ(DoGetLastWarningMessage(nullptr, dest), 999);
   EXPECT_STREQ(dest, "untouched");
 }
@@ -336,16 +336,16 @@ using DrawerTest = BridgeTest;
 
 TEST_F(DrawerTest, OpensThroughTheEntryEvenWhenNotInitialised) {
   TFiscRegDriver* d = InitDriver("a.ini", 0);
-  g[0].DrawerResult = 0;
+  FakeDrivers[0].DrawerResult = 0;
   Log.Clear();
   EXPECT_EQ(DoOpenDrawer(d, 2), 0);
-  EXPECT_EQ(g[0].Drawers, std::vector<int32_t>{2});
+  EXPECT_EQ(FakeDrivers[0].Drawers, std::vector<int32_t>{2});
   EXPECT_EQ(Log.Lines(), (std::vector<std::string>{"[OpenDrawer]: DrawerNum = 2", "[OpenDrawer]: Result = 0"}));
 
   d->Initialized = false;
-  g[0].DrawerResult = 12;
+  FakeDrivers[0].DrawerResult = 12;
   EXPECT_EQ(DoOpenDrawer(d, 1), 12);
-  EXPECT_EQ(g[0].Drawers.size(), 2u);
+  EXPECT_EQ(FakeDrivers[0].Drawers.size(), 2u);
   EXPECT_EQ(d->LastResultText, "0");  // not touched
 
   TFiscRegDriver* nodrawer = InitDriver("b.ini", 1, Without("ZFKOpenDrawer"));
@@ -360,10 +360,10 @@ TEST_F(DrawerTest, GetZFKStatusPassesTheHostsValuesUnchanged) {
   ZFKStatus host;
   std::memset(&host, 0x5A, sizeof host);
   EXPECT_EQ(DoGetZFKStatus(d, 7, &host, 0x1234), 77);
-  ASSERT_EQ(g[0].PassThrough.size(), 1u);
-  EXPECT_EQ(g[0].PassThrough[0][0], 7);
-  EXPECT_EQ(g[0].PassThrough[0][1], static_cast<int32_t>(reinterpret_cast<uintptr_t>(&host)));
-  EXPECT_EQ(g[0].PassThrough[0][2], 0x1234);
+  ASSERT_EQ(FakeDrivers[0].PassThrough.size(), 1u);
+  EXPECT_EQ(FakeDrivers[0].PassThrough[0][0], 7);
+  EXPECT_EQ(FakeDrivers[0].PassThrough[0][1], static_cast<int32_t>(reinterpret_cast<uintptr_t>(&host)));
+  EXPECT_EQ(FakeDrivers[0].PassThrough[0][2], 0x1234);
 
   // No driver, or no entry point: 999 and the host's record as it was.
   ZFKStatus copy = host;

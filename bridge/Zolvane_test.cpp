@@ -17,15 +17,15 @@
 
 namespace {
 
-using fakefr::g;
+using zvtest::FakeDrivers;
 
 // ---- InitFisc ----
 
 using InitFiscTest = BridgeTest;
 
 TEST_F(InitFiscTest, KeyIsTrimmedLowerCaseAndAFolderMakesAnotherObject) {
-  Env.AddModule("fr0", 0);
-  Env.AddModule("fr1", 1);
+  zvtest::AddFakeDriver(Env, "fr0", 0);
+  zvtest::AddFakeDriver(Env, "fr1", 1);
   WriteDriver("drv.ini", "fr0");
   WriteDriver("sub/drv.ini", "fr1");
   Write("paramxml.xml", "<xmlConfig></xmlConfig>");
@@ -54,8 +54,8 @@ TEST_F(InitFiscTest, KeyIsTrimmedLowerCaseAndAFolderMakesAnotherObject) {
 }
 
 TEST_F(InitFiscTest, InitialisedKeyAnswersAtOnceWithoutReadingItsFileAgain) {
-  Env.AddModule("fr0", 0);
-  Env.AddModule("fr1", 1);
+  zvtest::AddFakeDriver(Env, "fr0", 0);
+  zvtest::AddFakeDriver(Env, "fr1", 1);
   WriteDriver("a.ini", "fr0", "CutAfterPrint=0\r\nPaperStatusAlwaysOK=1\r\n", "[userInterface]\r\nshowMessage=0\r\n");
   WriteDriver("b.ini", "fr1", "CutAfterPrint=1\r\n", "[userInterface]\r\nshowMessage=1\r\n");
   Write("paramxml.xml", "<xmlConfig/>");
@@ -75,7 +75,7 @@ TEST_F(InitFiscTest, InitialisedKeyAnswersAtOnceWithoutReadingItsFileAgain) {
   // Nothing read or sent: the settings stay those of b.ini.
   EXPECT_TRUE(BridgeState().CutAfterPrint);
   EXPECT_TRUE(BridgeState().ShowMessages);
-  EXPECT_EQ(g[0].InitXml.size(), 1u);
+  EXPECT_EQ(FakeDrivers[0].InitXml.size(), 1u);
   EXPECT_EQ(Env.Loads.size(), 2u);
   EXPECT_EQ(Log.Lines(), (std::vector<std::string>{"[InitFisc]"}));
 }
@@ -105,37 +105,38 @@ TEST_F(InitFiscTest, ParameterXmlGetsTheFileElementAndTheProtocolVersion) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Xml);
     std::string name = "d" + std::to_string(i++) + ".ini";
-    Env.AddModule("fr0", 0);
+    zvtest::AddFakeDriver(Env, "fr0", 0);
     WriteDriver(name, "fr0", c.MainLines);
     Write("paramxml.xml", c.Xml);
-    fakefr::Reset();
+    zvtest::ResetFakeDrivers();
     Log.Clear();
     ASSERT_TRUE(InitFisc(name));
-    ASSERT_EQ(g[0].InitXml.size(), 1u);
-    EXPECT_EQ(g[0].InitXml[0], c.Sent);
+    ASSERT_EQ(FakeDrivers[0].InitXml.size(), 1u);
+    EXPECT_EQ(FakeDrivers[0].InitXml[0], c.Sent);
     EXPECT_EQ(Log.Has("[InitFisc]: ProtocolVersion not found"), c.Added);
     EXPECT_EQ(Log.Has("[InitFisc]: Added up ProtocolVersion"), c.Added);
-    EXPECT_EQ(g[0].Callback, reinterpret_cast<void*>(&InterfaceCallbackProc));
-    EXPECT_EQ(g[0].StartedCalls, 1);
-    EXPECT_EQ(g[0].Numbers, (std::set<int32_t>{1}));
+    EXPECT_EQ(FakeDrivers[0].Callback, reinterpret_cast<void*>(&InterfaceCallbackProc));
+    EXPECT_EQ(FakeDrivers[0].StartedCalls, 1);
+    EXPECT_EQ(FakeDrivers[0].Numbers, (std::set<int32_t>{1}));
   }
 }
 
 TEST_F(InitFiscTest, CharacterWithoutAnsiTwinArrivesAsQuestionMark) {
-  Env.AddModule("fr0", 0);
+  zvtest::AddFakeDriver(Env, "fr0", 0);
   WriteDriver("d.ini", "fr0");
   Write("paramxml.xml", U8(u8"<xmlConfig ProtocolVersion=\"1\">日</xmlConfig>"));
   ASSERT_TRUE(InitFisc("d.ini"));
-  EXPECT_EQ(g[0].InitXml[0],
+  EXPECT_EQ(FakeDrivers[0].InitXml[0],
             "<xmlConfig ProtocolVersion=\"1\">?<ParamXMLFile>paramxml.xml</ParamXMLFile>\r\n</xmlConfig>");
 }
 
 TEST_F(InitFiscTest, ParamXmlFileValueIsUsedAsRead) {
-  Env.AddModule("fr0", 0);
+  zvtest::AddFakeDriver(Env, "fr0", 0);
   WriteDriver("d.ini", "fr0", "ParamXMLFile=cfg.xml\r\n");
   Write("cfg.xml", "<xmlConfig ProtocolVersion=\"1\"></xmlConfig>");
   ASSERT_TRUE(InitFisc("d.ini"));
-  EXPECT_EQ(g[0].InitXml[0], "<xmlConfig ProtocolVersion=\"1\"><ParamXMLFile>cfg.xml</ParamXMLFile>\r\n</xmlConfig>");
+  EXPECT_EQ(FakeDrivers[0].InitXml[0],
+            "<xmlConfig ProtocolVersion=\"1\"><ParamXMLFile>cfg.xml</ParamXMLFile>\r\n</xmlConfig>");
   EXPECT_TRUE(Log.Has("[InitFisc]: Params = <xmlConfig ProtocolVersion=\"1\"><ParamXMLFile>cfg.xml</ParamXMLFile>\r\n"
                       "</xmlConfig>"));
 }
@@ -156,11 +157,11 @@ TEST_F(InitFiscTest, DeleteDocTypeComesFromTheAnswer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Answer);
     std::string name = "d" + std::to_string(i++) + ".ini";
-    Env.AddModule("fr0", 0);
+    zvtest::AddFakeDriver(Env, "fr0", 0);
     WriteDriver(name, "fr0");
     Write("paramxml.xml", "<xmlConfig/>");
-    fakefr::Reset();
-    g[0].InitAnswer = c.Answer;
+    zvtest::ResetFakeDrivers();
+    FakeDrivers[0].InitAnswer = c.Answer;
     Log.Clear();
     ASSERT_TRUE(InitFisc(name));
     EXPECT_EQ(BridgeState().CurrentDriver->DeleteDocType, c.DocType);
@@ -171,30 +172,30 @@ TEST_F(InitFiscTest, DeleteDocTypeComesFromTheAnswer) {
 }
 
 TEST_F(InitFiscTest, AnswerWithoutZeroByteIsReadNoFurtherThanItsBuffer) {
-  Env.AddModule("fr0", 0);
+  zvtest::AddFakeDriver(Env, "fr0", 0);
   WriteDriver("d.ini", "fr0");
   Write("paramxml.xml", "<xmlConfig/>");
-  g[0].FillWholeAnswer = true;
+  FakeDrivers[0].FillWholeAnswer = true;
   ASSERT_TRUE(InitFisc("d.ini"));
   EXPECT_TRUE(Log.Has("[InitFisc]: InitXMLReturnBufferStr = " + std::string(524288, 'x')));
 }
 
 TEST_F(InitFiscTest, WithoutInitXmlTheFileGoesUnchangedToZFKInit) {
-  std::set<std::string> entries = fakefr::kAllEntries;
+  std::set<std::string> entries = zvtest::kAllEntries;
   entries.erase("ZFKInitXML");
-  Env.AddModule("fr0", 0, entries);
+  zvtest::AddFakeDriver(Env, "fr0", 0, entries);
   WriteDriver("d.ini", "fr0");
   const std::string bytes = U8(u8"<xmlConfig>Касса</xmlConfig>\r\n");
   Write("paramxml.xml", bytes);
   ASSERT_TRUE(InitFisc("d.ini"));
-  ASSERT_EQ(g[0].InitBytes.size(), 1u);
-  EXPECT_EQ(g[0].InitBytes[0], bytes);
-  EXPECT_EQ(g[0].Callback, reinterpret_cast<void*>(&InterfaceCallbackProc));
+  ASSERT_EQ(FakeDrivers[0].InitBytes.size(), 1u);
+  EXPECT_EQ(FakeDrivers[0].InitBytes[0], bytes);
+  EXPECT_EQ(FakeDrivers[0].Callback, reinterpret_cast<void*>(&InterfaceCallbackProc));
   EXPECT_TRUE(Log.Has("[InitFisc]: Using ZFKInit"));
   EXPECT_FALSE(Log.Has("[InitFisc]: ProtocolVersion not found"));
   EXPECT_TRUE(Log.Has("[InitFisc]: ZFKInitXMLResult = 0"));
-  EXPECT_EQ(g[0].StartedCalls, 1);
-  EXPECT_EQ(BridgeState().CurrentDriver->ZFKInit, reinterpret_cast<TZFKInit>(fakefr::EntryOf(0, "ZFKInit")));
+  EXPECT_EQ(FakeDrivers[0].StartedCalls, 1);
+  EXPECT_EQ(BridgeState().CurrentDriver->ZFKInit, reinterpret_cast<TZFKInit>(zvtest::FakeEntry(0, "ZFKInit")));
 }
 
 TEST_F(InitFiscTest, EntryPointsThatTheDriverLacksStayEmpty) {
@@ -211,35 +212,34 @@ TEST_F(InitFiscTest, EntryPointsThatTheDriverLacksStayEmpty) {
   int i = 0;
   for (const Case& c : cases) {
     std::string name = "d" + std::to_string(i) + ".ini";
-    int m = i++ % fakefr::kModules;
-    Env.AddModule("fr" + std::to_string(m), m, c.Entries);
+    int m = i++ % zvtest::kFakeDrivers;
+    zvtest::AddFakeDriver(Env, "fr" + std::to_string(m), m, c.Entries);
     WriteDriver(name, "fr" + std::to_string(m));
     Write("paramxml.xml", "<xmlConfig/>");
-    fakefr::Reset();
+    zvtest::ResetFakeDrivers();
     EXPECT_EQ(InitFisc(name), c.Result);
     TFiscRegDriver* d = BridgeState().DriverList.Objects(BridgeState().DriverList.IndexOf(name));
     EXPECT_EQ(d->Initialized, c.Result);
     EXPECT_EQ(d->ZFKGetStatus != nullptr, c.Entries.count("ZFKGetStatus") == 1);
     EXPECT_EQ(d->ZFKStarted != nullptr, c.Entries.count("ZFKStarted") == 1);
     EXPECT_EQ(d->ZFKOpenDrawer, nullptr);
-    EXPECT_EQ(g[m].StartedCalls, 0);
-    Env.Modules.clear();
+    EXPECT_EQ(FakeDrivers[m].StartedCalls, 0);
   }
 }
 
 TEST_F(InitFiscTest, FailuresAnswerFalseAndLeaveTheDriverUninitialised) {
   // A lower driver answering 5: the code stays as the last result text and the library stays loaded.
-  Env.AddModule("fr0", 0);
+  zvtest::AddFakeDriver(Env, "fr0", 0);
   WriteDriver("refuses.ini", "fr0");
   Write("paramxml.xml", "<xmlConfig/>");
-  g[0].InitResult = 5;
+  FakeDrivers[0].InitResult = 5;
   EXPECT_FALSE(InitFisc("refuses.ini"));
   TFiscRegDriver* d = BridgeState().DriverList.Objects(0);
   EXPECT_FALSE(d->Initialized);
   EXPECT_EQ(d->LastResultText, "5");
   EXPECT_NE(d->DrvHandle, nullptr);
   EXPECT_TRUE(Env.Unloads.empty());
-  EXPECT_EQ(g[0].StartedCalls, 0);
+  EXPECT_EQ(FakeDrivers[0].StartedCalls, 0);
   EXPECT_EQ(BridgeState().CurrentDriver, nullptr);
   EXPECT_EQ(GetCurrentDriver(), d);
   EXPECT_EQ(GetLastErrorText(GetCurrentDriver()), "ФР не инициализирован");
@@ -276,21 +276,21 @@ TEST_F(InitFiscTest, FailuresAnswerFalseAndLeaveTheDriverUninitialised) {
 }
 
 TEST_F(InitFiscTest, FailedObjectIsReadAgainByTheNextInitFisc) {
-  Env.AddModule("fr0", 0);
+  zvtest::AddFakeDriver(Env, "fr0", 0);
   WriteDriver("d.ini", "fr0", "ObjName=first\r\n");
   Write("paramxml.xml", "<xmlConfig/>");
-  g[0].InitResult = 3;
+  FakeDrivers[0].InitResult = 3;
   EXPECT_FALSE(InitFisc("d.ini"));
   WriteDriver("d.ini", "fr0", "ObjName=second\r\n");
-  g[0].InitResult = 0;
+  FakeDrivers[0].InitResult = 0;
   EXPECT_TRUE(InitFisc("d.ini"));
   EXPECT_EQ(BridgeState().CurrentDriver->ObjName, "second");
   EXPECT_EQ(BridgeState().CurrentDriver->LastResultText, "0");
-  EXPECT_EQ(g[0].InitXml.size(), 2u);
+  EXPECT_EQ(FakeDrivers[0].InitXml.size(), 2u);
 }
 
 TEST_F(InitFiscTest, DriverFileSettingsAndDefaults) {
-  Env.AddModule("fr0", 0);
+  zvtest::AddFakeDriver(Env, "fr0", 0);
   Write("paramxml.xml", "<xmlConfig/>");
   WriteDriver("defaults.ini", "fr0");
   ASSERT_TRUE(InitFisc("defaults.ini"));
@@ -365,7 +365,7 @@ TEST_F(InitFiscTest, DefaultTaxValueReadsOnlyDecimalNumbersWithAPoint) {
       {"18", 18.0}, {"-0.5", -0.5}, {"+2.25", 2.25}, {"1e2", 100.0}, {"1,5", -10.0},
       {"abc", -10.0}, {"", -10.0}, {"12.5x", -10.0}, {"inf", -10.0}, {"nan", -10.0},
   };
-  Env.AddModule("fr0", 0);
+  zvtest::AddFakeDriver(Env, "fr0", 0);
   Write("paramxml.xml", "<xmlConfig/>");
   int i = 0;
   for (const auto& [text, value] : cases) {
@@ -377,7 +377,7 @@ TEST_F(InitFiscTest, DefaultTaxValueReadsOnlyDecimalNumbersWithAPoint) {
 }
 
 TEST_F(InitFiscTest, DatabaseSettingsComeFromTheLibrarysOwnIni) {
-  Env.AddModule("fr0", 0);
+  zvtest::AddFakeDriver(Env, "fr0", 0);
   Write("paramxml.xml", "<xmlConfig/>");
   WriteDriver("d.ini", "fr0");
   // No "database" section: the shipped default user, an empty password.
@@ -425,22 +425,22 @@ TEST_F(InitFiscTest, DatabaseSettingsComeFromTheLibrarysOwnIni) {
 using InitTest = BridgeTest;
 
 TEST_F(InitTest, MergeDriversAreTriedInOrderUntilOneSucceeds) {
-  Env.AddModule("fr0", 0);
-  Env.AddModule("fr1", 1);
-  Env.AddModule("fr2", 2);
+  zvtest::AddFakeDriver(Env, "fr0", 0);
+  zvtest::AddFakeDriver(Env, "fr1", 1);
+  zvtest::AddFakeDriver(Env, "fr2", 2);
   WriteDriver("one.ini", "fr0");
   WriteDriver("two.ini", "fr1");
   WriteDriver("three.ini", "fr2");
   Write("paramxml.xml", "<xmlConfig/>");
   Write("zolvane.ini", "[Merge]\r\nFirst= one.ini \r\nSecond=two.ini\r\nThird=three.ini\r\n");
-  g[0].InitResult = 7;
+  FakeDrivers[0].InitResult = 7;
   BridgeState().LastFiscReg = "Second";
 
   EXPECT_TRUE(DoInit());
   EXPECT_EQ(BridgeState().LastFiscReg, "");
   EXPECT_EQ(BridgeState().DriverList.Count(), 2);
   EXPECT_EQ(BridgeState().CurrentDriver->IniName, "two.ini");
-  EXPECT_TRUE(g[2].InitXml.empty());
+  EXPECT_TRUE(FakeDrivers[2].InitXml.empty());
   EXPECT_TRUE(Log.Has("[Init]"));
   EXPECT_TRUE(Log.Has("[Init]: IniFileName = " + Path("zolvane.ini")));
   EXPECT_TRUE(Log.Has("[Init]: IniFileName exists"));
@@ -450,16 +450,16 @@ TEST_F(InitTest, MergeDriversAreTriedInOrderUntilOneSucceeds) {
   EXPECT_FALSE(Log.Has("[Init]: DriverIniFileName = three.ini"));
 
   // A second Init tries the failing one again, then finds the second one initialised.
-  g[0].InitXml.clear();
-  g[1].InitXml.clear();
+  FakeDrivers[0].InitXml.clear();
+  FakeDrivers[1].InitXml.clear();
   EXPECT_TRUE(DoInit());
-  EXPECT_EQ(g[0].InitXml.size(), 1u);
-  EXPECT_TRUE(g[1].InitXml.empty());
+  EXPECT_EQ(FakeDrivers[0].InitXml.size(), 1u);
+  EXPECT_TRUE(FakeDrivers[1].InitXml.empty());
   EXPECT_EQ(BridgeState().CurrentDriver->IniName, "two.ini");
 }
 
 TEST_F(InitTest, WithoutMergeTheBridgeIniItselfIsTheDriverFile) {
-  Env.AddModule("fr0", 0);
+  zvtest::AddFakeDriver(Env, "fr0", 0);
   Write("paramxml.xml", "<xmlConfig/>");
   WriteDriver("zolvane.ini", "fr0");
   EXPECT_TRUE(DoInit());
@@ -468,14 +468,14 @@ TEST_F(InitTest, WithoutMergeTheBridgeIniItselfIsTheDriverFile) {
 }
 
 TEST_F(InitTest, WithoutBridgeIniEveryIniFileIsTriedByName) {
-  Env.AddModule("fr0", 0);
-  Env.AddModule("fr1", 1);
+  zvtest::AddFakeDriver(Env, "fr0", 0);
+  zvtest::AddFakeDriver(Env, "fr1", 1);
   Write("paramxml.xml", "<xmlConfig/>");
   WriteDriver("b.ini", "fr1");
   WriteDriver("a.ini", "fr0");
   WriteDriver("c.ini", "fr1");
   Write("notes.txt", "");
-  g[0].InitResult = 1;
+  FakeDrivers[0].InitResult = 1;
   EXPECT_TRUE(DoInit());
   EXPECT_TRUE(Log.Has("[Init]: IniFileName does not exist"));
   EXPECT_EQ(BridgeState().DriverList.Count(), 2);
@@ -485,11 +485,11 @@ TEST_F(InitTest, WithoutBridgeIniEveryIniFileIsTriedByName) {
 }
 
 TEST_F(InitTest, EveryDriverFailingAnswersFalseAndLeavesTheFirstObject) {
-  Env.AddModule("fr0", 0);
+  zvtest::AddFakeDriver(Env, "fr0", 0);
   Write("paramxml.xml", "<xmlConfig/>");
   WriteDriver("one.ini", "fr0");
   Write("zolvane.ini", "[Merge]\r\nA=one.ini\r\nB=missing.ini\r\n");
-  g[0].InitResult = 9;
+  FakeDrivers[0].InitResult = 9;
   EXPECT_FALSE(DoInit());
   EXPECT_EQ(BridgeState().DriverList.Count(), 2);
   EXPECT_EQ(BridgeState().CurrentDriver, nullptr);
@@ -506,27 +506,27 @@ TEST_F(InitTest, EveryDriverFailingAnswersFalseAndLeavesTheFirstObject) {
 using DoneTest = BridgeTest;
 
 TEST_F(DoneTest, ShutsDownFromLastToFirstWithPausesAndFreesEverything) {
-  Env.AddModule("fr0", 0);
-  Env.AddModule("fr1", 1);
+  zvtest::AddFakeDriver(Env, "fr0", 0);
+  zvtest::AddFakeDriver(Env, "fr1", 1);
   Write("paramxml.xml", "<xmlConfig/>");
   WriteDriver("one.ini", "fr0");
   WriteDriver("two.ini", "fr1");
   WriteDriver("none.ini", "missing");
   Write("zolvane.ini", "[Merge]\r\nA=none.ini\r\nB=one.ini\r\nC=two.ini\r\n");
-  g[0].InitResult = 4;  // loaded, not initialised
+  FakeDrivers[0].InitResult = 4;  // loaded, not initialised
   ASSERT_TRUE(DoInit());
   ASSERT_EQ(BridgeState().DriverList.Count(), 3);
   Env.Sleeps.clear();
   Log.Clear();
 
   DoDone();
-  EXPECT_EQ(fakefr::DoneOrder, (std::vector<int>{1, 0}));
-  EXPECT_EQ(Env.Unloads, (std::vector<int>{1, 0}));
+  EXPECT_EQ(zvtest::DoneOrder, (std::vector<int>{1, 0}));
+  EXPECT_EQ(Env.Unloads, (std::vector<std::string>{"fr1", "fr0"}));
   EXPECT_EQ(Env.Sleeps, (std::vector<uint32_t>{500, 500}));
   EXPECT_EQ(BridgeState().DriverList.Count(), 0);
   EXPECT_EQ(BridgeState().CurrentDriver, nullptr);
   EXPECT_EQ(GetCurrentDriver(), nullptr);
-  EXPECT_EQ(g[1].Numbers, (std::set<int32_t>{1}));
+  EXPECT_EQ(FakeDrivers[1].Numbers, (std::set<int32_t>{1}));
   const std::vector<std::string> one = {"[Done]", "[Done]: Will call ZFKDone", "[Done]: ZFKDone was executed",
                                         "[Done]: Free DrvHandle"};
   std::vector<std::string> expected = one;
@@ -538,7 +538,7 @@ TEST_F(DoneTest, ShutsDownFromLastToFirstWithPausesAndFreesEverything) {
   EXPECT_EQ(DoGetPaperStatus(GetCurrentDriver()), 0);
   EXPECT_EQ(DoOpenDrawer(GetCurrentDriver(), 1), 999);
   EXPECT_EQ(GetLastErrorText(GetCurrentDriver()), "ФР не инициализирован");
-  EXPECT_TRUE(g[1].Masks.empty());
+  EXPECT_TRUE(FakeDrivers[1].Masks.empty());
 
   // A second Done (as at process detach) finds nothing to do.
   DoDone();
@@ -546,16 +546,16 @@ TEST_F(DoneTest, ShutsDownFromLastToFirstWithPausesAndFreesEverything) {
 }
 
 TEST_F(DoneTest, ZFKDoneMissingOrFailingDoesNotStopTheUnloading) {
-  std::set<std::string> noDone = fakefr::kAllEntries;
+  std::set<std::string> noDone = zvtest::kAllEntries;
   noDone.erase("ZFKDone");
   InitDriver("a.ini", 0, noDone);
   InitDriver("b.ini", 1);
-  g[1].DoneThrows = true;
+  FakeDrivers[1].DoneThrows = true;
   Env.Sleeps.clear();
   DoDone();
   EXPECT_TRUE(Log.Has("[Done]: ZFKDone: done failed"));
-  EXPECT_EQ(fakefr::DoneOrder, (std::vector<int>{1}));
-  EXPECT_EQ(Env.Unloads, (std::vector<int>{1, 0}));
+  EXPECT_EQ(zvtest::DoneOrder, (std::vector<int>{1}));
+  EXPECT_EQ(Env.Unloads, (std::vector<std::string>{"fr1", "fr0"}));
   EXPECT_EQ(Env.Sleeps, (std::vector<uint32_t>{500, 500}));
 }
 
@@ -563,7 +563,7 @@ TEST_F(DoneTest, InitAfterDoneStartsAfresh) {
   InitDriver("a.ini", 0);
   DoDone();
   EXPECT_TRUE(InitFisc("a.ini"));
-  EXPECT_EQ(g[0].InitXml.size(), 2u);
+  EXPECT_EQ(FakeDrivers[0].InitXml.size(), 2u);
   EXPECT_EQ(BridgeState().DriverList.Count(), 1);
 }
 
@@ -573,7 +573,7 @@ TEST_F(DoneTest, DetachRunsDoneAndTheExitStepClosesTheLog) {
   EXPECT_EQ(BridgeState().DriverList.Count(), 1);
   LibDllProc(0);
   EXPECT_EQ(BridgeState().DriverList.Count(), 0);
-  EXPECT_EQ(g[0].DoneCalls, 1);
+  EXPECT_EQ(FakeDrivers[0].DoneCalls, 1);
   // The module's own log is left to the log's shut-down, which writes its closing banner; another
   // module's log is closed.
   LibExitProc();
@@ -605,8 +605,8 @@ TEST_F(SetFiscRegTest, SetInstanceOnlyLogs) {
 }
 
 TEST_F(SetFiscRegTest, SwitchesAfterAPauseAndRemembersTheName) {
-  Env.AddModule("fr0", 0);
-  Env.AddModule("fr1", 1);
+  zvtest::AddFakeDriver(Env, "fr0", 0);
+  zvtest::AddFakeDriver(Env, "fr1", 1);
   Write("paramxml.xml", "<xmlConfig/>");
   WriteDriver("one.ini", "fr0", "CutAfterPrint=0\r\n");
   WriteDriver("two.ini", "fr1", "CutAfterPrint=1\r\n");
@@ -641,13 +641,13 @@ TEST_F(SetFiscRegTest, SwitchesAfterAPauseAndRemembersTheName) {
   EXPECT_TRUE(DoSetFiscReg("First"));
   EXPECT_EQ(BridgeState().CurrentDriver, first);
   EXPECT_TRUE(BridgeState().CutAfterPrint);
-  EXPECT_EQ(g[0].InitXml.size(), 1u);
+  EXPECT_EQ(FakeDrivers[0].InitXml.size(), 1u);
   EXPECT_EQ(Env.Sleeps.size(), 2u);
 }
 
 TEST_F(SetFiscRegTest, UnlistedNameUsesItsIniFileAndFailureKeepsTheName) {
-  Env.AddModule("fr0", 0);
-  Env.AddModule("fr1", 1);
+  zvtest::AddFakeDriver(Env, "fr0", 0);
+  zvtest::AddFakeDriver(Env, "fr1", 1);
   Write("paramxml.xml", "<xmlConfig/>");
   WriteDriver("one.ini", "fr0");
   WriteDriver("kassa2.ini", "fr1");
@@ -803,7 +803,7 @@ TEST_F(DriverSettingsTest, EveryKeyHasItsSectionItsDefaultAndIsReadIntoItsOwnFie
       {"userInterface", "showMessage", &BridgeState().ShowMessages, "True", "2", "False"},
   };
 
-  Env.AddModule("fr0", 0);
+  zvtest::AddFakeDriver(Env, "fr0", 0);
   Write("paramxml.xml", "<xmlConfig/>");
   int files = 0;
   // Writes a driver file holding Set, initialises it and checks every row: the setting that Set gives for

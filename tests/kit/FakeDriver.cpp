@@ -23,6 +23,18 @@ int FakeDriver::CallsOf(const std::string& Entry) const {
   return static_cast<int>(std::count(Calls.begin(), Calls.end(), Entry));
 }
 
+std::vector<std::string> FakeDriver::DocumentsAnsi() const {
+  std::vector<std::string> out;
+  for (const DocumentCall& d : Documents) out.push_back(zplat::Env::Default()->Utf8ToAnsi(d.Text));
+  return out;
+}
+
+std::vector<std::string> FakeDriver::PrintsAnsi() const {
+  std::vector<std::string> out;
+  for (const UnfiscalCall& p : Prints) out.push_back(zplat::Env::Default()->Utf8ToAnsi(p.Block));
+  return out;
+}
+
 namespace {
 
 // The entry points of driver M. A call by the bridge passes 1 first; each records that number.

@@ -151,6 +151,10 @@ struct FakeDriver {
   std::set<int32_t> Numbers;       // every leading number of the bridge's own calls
   // The number of calls of one entry point.
   int CallsOf(const std::string& Entry) const;
+  // The documents and print blocks back in 8-bit windows-1251, as the bridge composed them before
+  // converting them to UTF-8 (menu operations travel unconverted: see MenuOperations).
+  std::vector<std::string> DocumentsAnsi() const;
+  std::vector<std::string> PrintsAnsi() const;
 
   // The answer of the last ZFKFiscalDocument that was given no buffer (see DocumentReply::Answer).
   std::string OwnAnswer;

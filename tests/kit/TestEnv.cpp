@@ -147,7 +147,7 @@ void* TestEnv::AddModule(const std::string& Name, std::function<void*(const std:
       m.Symbols = std::move(Symbols);
       return &m;
     }
-  Modules_.push_back(FakeModule{Name, std::move(Symbols), 0});
+  Modules_.push_back(FakeModule{Name, std::move(Symbols)});
   return &Modules_.back();
 }
 
@@ -164,14 +164,14 @@ const TestEnv::FakeModule* TestEnv::FakeOf(const void* Handle) const {
 }
 
 int TestEnv::References(const std::string& Name) const {
-  for (const FakeModule& m : Modules_)
-    if (m.Name == Name) return m.References;
-  return 0;
+  auto it = References_.find(Name);
+  return it == References_.end() ? 0 : it->second;
 }
 
 std::string TestEnv::ModuleName(const void* Handle) const {
-  const FakeModule* m = FakeOf(Handle);
-  return m ? m->Name : "";
+  if (const FakeModule* m = FakeOf(Handle)) return m->Name;
+  auto it = RealModules_.find(const_cast<void*>(Handle));
+  return it == RealModules_.end() ? "" : it->second;
 }
 
 void* TestEnv::LoadModule(const std::string& Name) {
@@ -179,10 +179,16 @@ void* TestEnv::LoadModule(const std::string& Name) {
   if (Fails(Service::LoadModule, Name)) return nullptr;
   for (FakeModule& m : Modules_)
     if (m.Name == Name) {
-      ++m.References;
+      ++References_[Name];
       return &m;
     }
-  return ForwardModules ? target()->LoadModule(Name) : nullptr;
+  if (!ForwardModules) return nullptr;
+  void* lib = target()->LoadModule(Name);
+  if (lib) {
+    RealModules_[lib] = Name;
+    ++References_[Name];
+  }
+  return lib;
 }
 
 void* TestEnv::FindSymbol(void* Lib, const std::string& Name) {
@@ -192,12 +198,13 @@ void* TestEnv::FindSymbol(void* Lib, const std::string& Name) {
 }
 
 void TestEnv::UnloadModule(void* Lib) {
-  if (FakeModule* m = FakeOf(Lib)) {
-    Unloads.push_back(m->Name);
-    --m->References;
-    return;
+  std::string name = ModuleName(Lib);
+  if (!name.empty()) {
+    Unloads.push_back(name);
+    // A real library's handle may come back for another one once it is gone.
+    if (--References_[name] <= 0 && !FakeOf(Lib)) RealModules_.erase(Lib);
   }
-  target()->UnloadModule(Lib);
+  if (!FakeOf(Lib)) target()->UnloadModule(Lib);
 }
 
 // ---- the idle timer ----

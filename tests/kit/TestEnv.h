@@ -11,8 +11,9 @@
 // - The system's ini reader, when `FakeProfile` is set: `Profile` (key to value, every section) and
 //   `ProfileLines` (the answer for every section).
 // - Libraries. `AddModule` makes a library that `LoadModule` hands out by name without touching the disk
-//   (tests/kit/FakeDriver.h makes fake lower drivers this way); loads and unloads are recorded. A name not
-//   added fails to load unless `ForwardModules` lets it reach the real loader.
+//   (tests/kit/FakeDriver.h makes fake lower drivers this way). A name not added fails to load unless
+//   `ForwardModules` lets it reach the real loader. Loads, unloads and the references still held are
+//   recorded by name either way.
 // - The idle timer is recorded (`TimerStarts`, `TimerStops`), never started.
 // - Faults, in the manner of SQLite's test VFS: every call of a `Service` is counted, and `Inject` arms a
 //   countdown on it that fails the Nth call from now on, once or for good, with a chosen error:
@@ -111,10 +112,10 @@ class TestEnv : public zplat::EnvWrapper {
   void* AddModule(const std::string& Name, std::function<void*(const std::string& Symbol)> Symbols);
   bool ForwardModules = false;        // names not added go to the real loader
   std::vector<std::string> Loads;     // every name given to LoadModule, in order (failed loads too)
-  std::vector<std::string> Unloads;   // the added libraries unloaded, by name, in order
-  // Loads minus unloads of an added library: the references the code under test still holds.
+  std::vector<std::string> Unloads;   // the libraries unloaded (added or forwarded), by name, in order
+  // Successful loads minus unloads of a name: the references the code under test still holds.
   int References(const std::string& Name) const;
-  // The name of an added library's handle; "" for any other value.
+  // The name of an added library's handle or a forwarded one's; "" for any other value.
   std::string ModuleName(const void* Handle) const;
 
   // ---- the idle timer ----
@@ -172,7 +173,6 @@ class TestEnv : public zplat::EnvWrapper {
   struct FakeModule {
     std::string Name;
     std::function<void*(const std::string&)> Symbols;
-    int References = 0;
   };
   // Counts a call of S on Path and answers whether it must fail.
   bool Fails(Service S, const std::string& Path);
@@ -184,6 +184,8 @@ class TestEnv : public zplat::EnvWrapper {
   std::array<int, kServiceCount> Failures_{};
   std::deque<FakeModule> Modules_;  // a deque: each element's address is its handle and never moves
   std::map<zplat::FileHandle, std::string> OpenPaths_;
+  std::map<void*, std::string> RealModules_;  // forwarded loads, by handle
+  std::map<std::string, int> References_;
   zplat::Env* Previous_ = nullptr;
 };
 

@@ -123,6 +123,26 @@ TEST(TestEnv, FakeModulesAreLoadedByNameAndCounted) {
   EXPECT_EQ(env.ModuleName(handle), "lib");
 }
 
+TEST(TestEnv, ForwardedModulesAreRealAndCountedByName) {
+#ifdef _WIN32
+  const std::string name = "kernel32.dll", symbol = "GetTickCount";
+#else
+  const std::string name = "libm.so.6", symbol = "cos";
+#endif
+  TestEnv env;
+  zplat::Env* e = zplat::GetEnv();
+  EXPECT_EQ(e->LoadModule(name), nullptr);  // only added names, unless forwarding is asked for
+  env.ForwardModules = true;
+  void* lib = e->LoadModule(name);
+  ASSERT_NE(lib, nullptr);
+  EXPECT_NE(e->FindSymbol(lib, symbol), nullptr);
+  EXPECT_EQ(env.References(name), 1);
+  EXPECT_EQ(env.ModuleName(lib), name);
+  e->UnloadModule(lib);
+  EXPECT_EQ(env.References(name), 0);
+  EXPECT_EQ(env.Unloads, std::vector<std::string>{name});
+}
+
 TEST(TempFolder, IsFreshAndPutsTheCurrentDirectoryBack) {
   std::string saved = zplat::Env::Default()->GetCurrentDir();
   std::string dir;
