@@ -24,7 +24,8 @@
 //
 // Everything else goes to the real environment: files and folders are real (use tests/kit/TempFolder.h).
 // While it lives a TestEnv is the current environment (`zplat::GetEnv()`); its end restores the one before.
-// The host's thread owns it: the recorded values are not guarded against a second thread.
+// Calls may come from any thread (each is taken under a lock of the TestEnv's own); the test reads and sets
+// the public values while no other thread is calling.
 #pragma once
 
 #include <array>
@@ -33,6 +34,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -187,6 +189,7 @@ class TestEnv : public zplat::EnvWrapper {
   std::map<void*, std::string> RealModules_;  // forwarded loads, by handle
   std::map<std::string, int> References_;
   zplat::Env* Previous_ = nullptr;
+  std::recursive_mutex Mutex_;
 };
 
 }  // namespace zvtest
