@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Env.h"
+#include "tests/kit/TestEnv.h"
 
 namespace {
 
@@ -21,18 +22,10 @@ TEST(DocumentTimeTest, TheDocumentsForm) {
   for (const Case& c : cases) EXPECT_EQ(DocumentTimeText(c.When), c.Text);
 }
 
-class FixedClock : public zplat::EnvWrapper {
- public:
-  FixedClock() : EnvWrapper(zplat::Env::Default()) {}
-  double Now() override { return zplat::EncodeDateTime(2025, 11, 30, 21, 45, 3, 0); }
-};
-
 TEST(DocumentTimeTest, ThePresentComesFromThePlatformClock) {
-  FixedClock clock;
-  zplat::Env* previous = zplat::SetEnv(&clock);
-  std::string text = DocumentTimeText();
-  zplat::SetEnv(previous);
-  EXPECT_EQ(text, "2025-11-30T21:45:03");
+  zvtest::TestEnv clock;
+  clock.MoveTo(2025, 11, 30, 21, 45, 3);
+  EXPECT_EQ(DocumentTimeText(), "2025-11-30T21:45:03");
 }
 
 }  // namespace

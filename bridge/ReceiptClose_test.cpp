@@ -9,14 +9,14 @@
 
 namespace {
 
-using fakefr::g;
+using zvtest::FakeDrivers;
 using receipttest::ReceiptTest;
 
 class CloseTest : public ReceiptTest {
  protected:
   // An initialised driver with one open receipt "c" of one item of 10.00.
   TFiscRegDriver* Open(const std::string& MainLines = "") {
-    TFiscRegDriver* d = InitDriver("fr.ini", 0, fakefr::kAllEntries, MainLines);
+    TFiscRegDriver* d = InitDriver("fr.ini", 0, zvtest::kAllEntries, MainLines);
     d->FRSleep = 0;
     EXPECT_EQ(DoBeginFiscalReceipt(d, "&ReceiptInstanceGUID=c"), 0);
     EXPECT_EQ(DoPrintReceiptItem(d, "Обед", 1.0, 10.0, 1, "", 1, "&ReceiptInstanceGUID=c"), 0);
@@ -30,7 +30,7 @@ class CloseTest : public ReceiptTest {
 
 TEST_F(CloseTest, SuccessSendsOnceWithTheNextNumberKeepsTheAnswerAndOpensTheDrawer) {
   TFiscRegDriver* d = Open("CashDrawerNumber=3\r\nFRSleep=0\r\n");
-  g[0].Answer.LastReceiptNum = 41;
+  FakeDrivers[0].Answer.LastReceiptNum = 41;
   Register().Document = zvtest::DocumentReply{.Answer = U8(u8"<Answer GlobalId=\"Ф-1\"/>"), .FieldsFilled = 7};
   d->PendingBills = 2;
   Log.Clear();
@@ -42,7 +42,7 @@ TEST_F(CloseTest, SuccessSendsOnceWithTheNextNumberKeepsTheAnswerAndOpensTheDraw
   EXPECT_TRUE(Register().Documents[0].StatusFresh);
   EXPECT_EQ(Register().Documents[0].BufferSize, 0);
   EXPECT_EQ(GetReceiptList()->GuidFind("c")->ResultXML, "<Answer GlobalId=\"Ф-1\"/>");
-  EXPECT_EQ(g[0].Drawers, std::vector<int32_t>{3});
+  EXPECT_EQ(FakeDrivers[0].Drawers, std::vector<int32_t>{3});
   EXPECT_EQ(d->LastResultText, "0");
   EXPECT_FALSE(FileLeft());
   EXPECT_EQ(d->ItemCount, 0);
@@ -93,7 +93,7 @@ TEST_F(CloseTest, LowerDriverFailuresAndAMissingEntry) {
   Register().Document = zvtest::DocumentReply{.Result = 5};
   EXPECT_EQ(Close(d), 5);
   EXPECT_EQ(d->LastResultText, "5");
-  EXPECT_TRUE(g[0].Drawers.empty());
+  EXPECT_TRUE(FakeDrivers[0].Drawers.empty());
   EXPECT_FALSE(FileLeft());
 
   d = Open();
@@ -101,7 +101,7 @@ TEST_F(CloseTest, LowerDriverFailuresAndAMissingEntry) {
   d->LastResultText = "kept";
   EXPECT_EQ(Close(d), 999);
   EXPECT_EQ(d->LastResultText, "kept");
-  EXPECT_TRUE(g[0].Drawers.empty());
+  EXPECT_TRUE(FakeDrivers[0].Drawers.empty());
   EXPECT_FALSE(FileLeft());
 }
 
@@ -128,13 +128,13 @@ TEST_F(CloseTest, CashierMayWaiveResult200WhenErrorHandlingNamesIt) {
       asked.push_back(r);
       return c.Answer;
     });
-    g[0].Drawers.clear();
+    FakeDrivers[0].Drawers.clear();
     TFiscRegDriver* d = Open();
     Register().Document = zvtest::DocumentReply{.Result = c.Code};
     Log.Clear();
     EXPECT_EQ(Close(d), c.Want);
     EXPECT_EQ(d->LastResultText, std::to_string(c.Want));
-    EXPECT_EQ(g[0].Drawers.size(), c.Want == 0 ? 1u : 0u);  // the drawer only after success
+    EXPECT_EQ(FakeDrivers[0].Drawers.size(), c.Want == 0 ? 1u : 0u);  // the drawer only after success
     if (c.Answer) {
       ASSERT_EQ(asked.size(), 1u);
       EXPECT_EQ(asked[0].Title, "Предупреждение");

@@ -126,10 +126,10 @@ TEST_F(ItemTest, FailedItemsLeaveTheCountersAsTheyWere) {
   EXPECT_EQ(Add(d, 1.0, 1.0, "&FFD_TRUEMARK_CODE=0460701234567XABC"), 999);
   EXPECT_TRUE(Log.Text().find("> Error: ") != std::string::npos);
 
-  Recording.FailWrites = true;
+  FailWrites(true);
   Log.Clear();
   EXPECT_EQ(Add(d, 1.0, 1.0, "&DiscountCost=-0.5"), 999);
-  Recording.FailWrites = false;
+  FailWrites(false);
   EXPECT_TRUE(Log.Has("[PrintReceiptItem]: Result = 999 (Result=False)"));
 
   EXPECT_EQ(File("g"), doc);
@@ -251,27 +251,11 @@ int32_t ZFK_STDCALL RefuseEveryCode(int32_t, const char*, const char** Answer) {
   return 0;
 }
 
-class RefusingMarkingEnv : public zplat::EnvWrapper {
- public:
-  using EnvWrapper::EnvWrapper;
-  void* LoadModule(const std::string& Name) override {
-    return Name.find(kTrueMarkLibraryName) != std::string::npos ? &handle_ : EnvWrapper::LoadModule(Name);
-  }
-  void* FindSymbol(void* Lib, const std::string& Name) override {
-    if (Lib == &handle_) return Name == "CheckAccessModeXMLCall" ? reinterpret_cast<void*>(&RefuseEveryCode) : nullptr;
-    return EnvWrapper::FindSymbol(Lib, Name);
-  }
-  void UnloadModule(void* Lib) override {
-    if (Lib != &handle_) EnvWrapper::UnloadModule(Lib);
-  }
-
- private:
-  char handle_ = 0;
-};
-
 TEST_F(ItemTest, RefusedMarkingCodeAnswersTheLibrarysCodeAndKeepsTheReceipt) {
-  RefusingMarkingEnv marking(&Recording);
-  zplat::SetEnv(&marking);
+  // The marking-check library beside this one, in process.
+  Env.AddModule(Path(kTrueMarkLibraryName), [](const std::string& Name) {
+    return Name == "CheckAccessModeXMLCall" ? reinterpret_cast<void*>(&RefuseEveryCode) : nullptr;
+  });
   TFiscRegDriver* d = Begin();
   ASSERT_EQ(Add(d, 1.0, 1.0), 0);
   std::string doc = File("g");
@@ -286,8 +270,6 @@ TEST_F(ItemTest, RefusedMarkingCodeAnswersTheLibrarysCodeAndKeepsTheReceipt) {
   ASSERT_EQ(DoBeginFiscalReceipt(d, "&ReceiptInstanceGUID=g&typecheck=-1"), 0);
   EXPECT_EQ(Add(d, 1.0, 1.0, "&FFD_TRUEMARK_CODE=04607012345678ABC&trueMarkData=0104607012345678"), 0);
   EXPECT_EQ(BridgeState().MarkingErrorCode, 0);
-  DoDone();
-  zplat::SetEnv(&Recording);
 }
 
 TEST(ItemRecalcTest, PriceEndsAsTheSmallestThatCoversTheLine) {

@@ -81,9 +81,9 @@ TEST_F(OpenTest, RefusalsAndAFileThatCannotBeWritten) {
   EXPECT_EQ(DoBeginFiscalReceipt(d, "&ReceiptInstanceGUID=../h"), 999);
   EXPECT_TRUE(BridgeState().NonFiscalErrorPending);
   EXPECT_NE(GetReceiptList()->GuidFind("../h"), nullptr);  // registered all the same
-  Recording.FailWrites = true;
+  FailWrites(true);
   EXPECT_EQ(DoBeginFiscalReceipt(d, "&ReceiptInstanceGUID=h"), 999);
-  Recording.FailWrites = false;
+  FailWrites(false);
   EXPECT_EQ(File("h"), "");
 }
 

@@ -1,5 +1,5 @@
-// What the receipt tests share: the bridge fixture in database-less mode with a fresh receipt list, a lower
-// driver whose ZFKFiscalDocument is the test kit's recording one, and readers of the instance file.
+// What the receipt tests share: the bridge fixture in database-less mode with a fresh receipt list, the test
+// kit's fake driver 0 recording the documents, and readers of the instance file.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,28 +19,10 @@
 
 namespace receipttest {
 
-// Hands out the test kit's recording ZFKFiscalDocument (of its fake driver 0) in place of the fixture's
-// unused one, and fails the writing of whole files on demand.
-class RecordingEnv : public zplat::EnvWrapper {
- public:
-  using EnvWrapper::EnvWrapper;
-  void* FindSymbol(void* Lib, const std::string& Name) override {
-    void* p = EnvWrapper::FindSymbol(Lib, Name);
-    return p && Name == "ZFKFiscalDocument" ? zvtest::FakeEntry(0, Name) : p;
-  }
-  bool WriteWholeFile(const std::string& Path, const std::string& Data) override {
-    return FailWrites ? false : EnvWrapper::WriteWholeFile(Path, Data);
-  }
-  bool FailWrites = false;
-};
-
 class ReceiptTest : public BridgeTest {
  protected:
-  ReceiptTest() : Recording(&Env) {}
   void SetUp() override {
     BridgeTest::SetUp();
-    zvtest::ResetFakeDrivers();
-    zplat::SetEnv(&Recording);
     FreeReceiptList();
     Write("zolvane.ini", "[Dravel]\r\nDravelWithOutDB=1\r\n");
     OldIni_ = GetDefaultIniFileName();
@@ -55,7 +37,7 @@ class ReceiptTest : public BridgeTest {
 
   // An initialised driver with more lines for section "Main" (FRSleep 0 unless they say otherwise).
   TFiscRegDriver* Driver(const std::string& MainLines = "") {
-    TFiscRegDriver* d = InitDriver("fr.ini", 0, fakefr::kAllEntries, MainLines);
+    TFiscRegDriver* d = InitDriver("fr.ini", 0, zvtest::kAllEntries, MainLines);
     d->FRSleep = 0;
     return d;
   }
@@ -84,7 +66,13 @@ class ReceiptTest : public BridgeTest {
     return Item_.document_element();
   }
 
-  RecordingEnv Recording;
+  // Every write of a whole file fails while On, as on a full disk.
+  void FailWrites(bool On) {
+    if (On)
+      Env.Inject(zvtest::Service::WriteFile, {.Persistent = true});
+    else
+      Env.Heal(zvtest::Service::WriteFile);
+  }
 
  private:
   pugi::xml_document Item_;

@@ -33,7 +33,7 @@ class ReceiptServerTest : public receipttest::ReceiptTest {
   }
   // A driver whose fall-back connection is the test server (the driver file's reading set it).
   TFiscRegDriver* ServerDriver(const std::string& InitAnswer = "") {
-    fakefr::g[0].InitAnswer = InitAnswer;
+    zvtest::FakeDrivers[0].InitAnswer = InitAnswer;
     TFiscRegDriver* d = Driver();
     BridgeState().DBName = server_.Dsn();
     BridgeState().DBUser = server_.user;

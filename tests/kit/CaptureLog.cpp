@@ -25,28 +25,28 @@ CaptureLog::CaptureLog(int8_t Level) {
   StampOn = false;
 }
 
-std::string CaptureLog::Text() {
+std::string CaptureLog::Text() const {
   std::lock_guard<std::mutex> guard(Mutex_);
   return Text_;
 }
 
-std::vector<std::string> CaptureLog::Lines() {
+std::vector<std::string> CaptureLog::Lines() const {
   std::vector<std::string> out = zvtest::Lines(Text());
   for (std::string& l : out)
     if (l.compare(0, 2, "> ") == 0) l.erase(0, 2);
   return out;
 }
 
-std::vector<std::string> CaptureLog::LinesStarting(const std::string& Prefix) {
+std::vector<std::string> CaptureLog::LinesStarting(const std::string& Prefix) const {
   std::vector<std::string> found;
   for (const std::string& l : Lines())
     if (l.compare(0, Prefix.size(), Prefix) == 0) found.push_back(l);
   return found;
 }
 
-bool CaptureLog::Has(const std::string& Msg) { return Count(Msg) > 0; }
+bool CaptureLog::Has(const std::string& Msg) const { return Count(Msg) > 0; }
 
-size_t CaptureLog::Count(const std::string& Msg) {
+size_t CaptureLog::Count(const std::string& Msg) const {
   std::string text = Text();
   std::string line = "> " + Msg + "\r\n";
   size_t n = 0;
@@ -54,18 +54,18 @@ size_t CaptureLog::Count(const std::string& Msg) {
   return n;
 }
 
-std::vector<std::pair<int, std::string>> CaptureLog::Entries() {
+std::vector<std::pair<int, std::string>> CaptureLog::Entries() const {
   std::lock_guard<std::mutex> guard(Mutex_);
   return Entries_;
 }
 
-std::vector<std::string> CaptureLog::Messages() {
+std::vector<std::string> CaptureLog::Messages() const {
   std::vector<std::string> out;
   for (const auto& e : Entries()) out.push_back(e.second);
   return out;
 }
 
-bool CaptureLog::Logged(const std::string& Msg) {
+bool CaptureLog::Logged(const std::string& Msg) const {
   for (const auto& e : Entries())
     if (e.second == Msg) return true;
   return false;

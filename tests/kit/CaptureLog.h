@@ -34,21 +34,21 @@ class CaptureLog : public aTLog {
   explicit CaptureLog(int8_t Level);
 
   // ---- what was written ----
-  std::string Text();
+  std::string Text() const;
   // The lines of Text, each without the "> " that an unstamped line begins with.
-  std::vector<std::string> Lines();
+  std::vector<std::string> Lines() const;
   // Those of Lines that begin with Prefix.
-  std::vector<std::string> LinesStarting(const std::string& Prefix);
+  std::vector<std::string> LinesStarting(const std::string& Prefix) const;
   // Whether Msg was written as a whole unstamped line, and how often.
-  bool Has(const std::string& Msg);
-  size_t Count(const std::string& Msg);
+  bool Has(const std::string& Msg) const;
+  size_t Count(const std::string& Msg) const;
   // The level and message of every line, in order, as the write hook saw them (banners and notices, which
   // bypass the hooks, are only in Text).
-  std::vector<std::pair<int, std::string>> Entries();
+  std::vector<std::pair<int, std::string>> Entries() const;
   // The messages of Entries alone.
-  std::vector<std::string> Messages();
+  std::vector<std::string> Messages() const;
   // Whether a line of that message went through the hooks.
-  bool Logged(const std::string& Msg);
+  bool Logged(const std::string& Msg) const;
   // Forgets what was written and the counts.
   void Clear();
 
@@ -70,7 +70,7 @@ class CaptureLog : public aTLog {
   bool Close() override;
 
  private:
-  std::mutex Mutex_;
+  mutable std::mutex Mutex_;
   std::string Text_;
   std::vector<std::pair<int, std::string>> Entries_;
 };
