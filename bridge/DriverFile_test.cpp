@@ -10,21 +10,22 @@
 
 namespace {
 
-using fakefr::g;
+using zvtest::FakeDrivers;
 
 using DriverFileTest = BridgeTest;
 
 TEST_F(DriverFileTest, RetriesOfARefusingDriverKeepOneReferenceToItsLibrary) {
-  Env.AddModule("fr0", 0);
-  Env.AddModule("fr1", 1);
+  zvtest::AddFakeDriver(Env, "fr0", 0);
+  zvtest::AddFakeDriver(Env, "fr1", 1);
   WriteDriver("kassa.ini", "fr0");
   Write("paramxml.xml", "<xmlConfig/>");
-  g[0].InitResult = 5;
+  FakeDrivers[0].InitResult = 5;
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(InitFisc("kassa.ini"));
   // Each retry loads before it releases the reference of the try before, so the library stays in memory.
   EXPECT_EQ(Env.Loads, (std::vector<std::string>{"fr0", "fr0", "fr0"}));
-  EXPECT_EQ(Env.Unloads, (std::vector<int>{0, 0}));
-  EXPECT_EQ(g[0].InitXml.size(), 3u);
+  EXPECT_EQ(Env.Unloads, (std::vector<std::string>{"fr0", "fr0"}));
+  EXPECT_EQ(Env.References("fr0"), 1);
+  EXPECT_EQ(FakeDrivers[0].InitXml.size(), 3u);
 
   // A retry whose library no longer loads keeps nothing of the old one, entry points included.
   WriteDriver("kassa.ini", "missing");
@@ -36,11 +37,13 @@ TEST_F(DriverFileTest, RetriesOfARefusingDriverKeepOneReferenceToItsLibrary) {
 
   // Another library named on the next try: the object holds that one alone, and Done releases it.
   WriteDriver("kassa.ini", "fr1");
-  g[1].InitResult = 7;
+  FakeDrivers[1].InitResult = 7;
   EXPECT_FALSE(InitFisc("kassa.ini"));
   DoDone();
-  EXPECT_EQ(Env.Unloads, (std::vector<int>{0, 0, 0, 1}));
-  EXPECT_EQ(g[1].DoneCalls, 1);
+  EXPECT_EQ(Env.Unloads, (std::vector<std::string>{"fr0", "fr0", "fr0", "fr1"}));
+  EXPECT_EQ(Env.References("fr0"), 0);
+  EXPECT_EQ(Env.References("fr1"), 0);
+  EXPECT_EQ(FakeDrivers[1].DoneCalls, 1);
 }
 
 }  // namespace

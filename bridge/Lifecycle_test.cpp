@@ -10,7 +10,7 @@
 
 namespace {
 
-using fakefr::g;
+using zvtest::FakeDrivers;
 
 using LifecycleTest = BridgeTest;
 
@@ -19,7 +19,7 @@ TEST_F(LifecycleTest, AShutDownAtProcessEndCallsAndReleasesNoLowerDriver) {
   Log.Clear();
   BridgeState().ProcessEnding = true;
   LibDllProc(0);
-  EXPECT_EQ(g[0].DoneCalls, 0);
+  EXPECT_EQ(FakeDrivers[0].DoneCalls, 0);
   EXPECT_TRUE(Env.Unloads.empty());
   EXPECT_EQ(std::count(Env.Sleeps.begin(), Env.Sleeps.end(), 500u), 0);
   EXPECT_EQ(Log.Lines(), (std::vector<std::string>{"[Done]"}));
