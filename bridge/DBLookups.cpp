@@ -19,8 +19,8 @@ using bridgetext::Trim;
 
 namespace {
 
-// The queries. An id from the host's string is appended to the first four only as the decimal text of an
-// integer; every other host value goes in as a bound parameter.
+// The queries. An id from the host's string is appended to the three that end in "= " only as the decimal
+// text of an integer; every other host value goes in as a bound parameter.
 const char kDebtorSettingSQL[] = "select strvalue from sp_get_defaultvalue('FISCREG_DEBTOR_FISCALCHECK_DOCTYPE',0)";
 const char kDebtorGuestSQL[] = " select g.id, g.fullname, g.code,g.guesttype  from guests g where  g.id = ";
 const char kPayerSQL[] = " select g.id, g.fullname, g.code   from guests g where g.guesttype = 2  and g.id = ";

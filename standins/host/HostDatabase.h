@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Env.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #define HOSTDB_STDCALL __stdcall
@@ -90,10 +92,10 @@ class HostDatabase {
     if (!tried) {
       tried = true;
 #if defined(_WIN32)
-      HMODULE lib = LoadLibraryA("gds32.dll");
+      HMODULE lib = LoadLibraryA(zplat::kIBClientLibraryName);
       auto find = [lib](const char* n) { return lib ? reinterpret_cast<void*>(GetProcAddress(lib, n)) : nullptr; };
 #else
-      void* lib = dlopen("libfbclient.so.2", RTLD_NOW | RTLD_GLOBAL);
+      void* lib = dlopen(zplat::kIBClientLibraryName, RTLD_NOW | RTLD_GLOBAL);
       auto find = [lib](const char* n) { return lib ? dlsym(lib, n) : nullptr; };
 #endif
       client.attach = reinterpret_cast<decltype(client.attach)>(find("isc_attach_database"));
