@@ -31,8 +31,9 @@ class TixDB;
 // pointer-size answer out (HostAttach.h).
 using THostCallback = intptr_t(ZFK_STDCALL*)(const char* Name, int32_t Param);
 
-// The marking-check library's entry: 0, the request, and a pointer variable (empty before the call) in which it leaves
-// the address of its answer. The answer's memory stays the library's; the return value means nothing.
+// The marking-check library's entry: 0, the request, and a pointer variable (empty before the call) in
+// which it leaves the address of its answer. The answer's memory stays the library's; the return value
+// means nothing.
 using TCheckAccessModeXMLCall = int32_t(ZFK_STDCALL*)(int32_t Reserved, const char* Request, const char** Answer);
 
 struct TBridgeState {
@@ -66,9 +67,13 @@ struct TBridgeState {
   // Whether the operator sees the lower driver's dialogs ("showMessage"); read by the callback's thread.
   std::atomic<bool> ShowMessages{false};
 
-  // ---- the pending non-fiscal error (ErrorText.h) ----
+  // ---- the pending non-fiscal error and the error texts (ErrorText.h) ----
   bool NonFiscalErrorPending = false;
   std::string NonFiscalErrorText;
+  // The text that the last `GetLastErrorMessageEx` without a buffer measured, kept for the call with the
+  // buffer that the host allocated for it.
+  bool ErrorMessageSized = false;
+  std::string SizedErrorMessage;
 
   // ---- receipts (Receipts.h) ----
   TReceiptList* ReceiptList = nullptr;  // made on first use, freed by the driver shut-down

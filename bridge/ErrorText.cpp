@@ -69,7 +69,13 @@ int32_t DoGetLastErrorMessageEx(TFiscRegDriver* Driver, char* Dest) {
   int32_t result = -1;
   try {
     LogInfo("[GetLastErrorMessageEx] begin");
-    std::string text = GetLastErrorText(Driver);
+    // The host sizes its buffer by a call without one: the call with the buffer must deliver the very text
+    // measured, not build another (building reports a pending error once, so the next text may differ in
+    // length, and a longer one would run past the host's buffer).
+    TBridgeState& state = BridgeState();
+    std::string text = Dest && state.ErrorMessageSized ? state.SizedErrorMessage : GetLastErrorText(Driver);
+    state.ErrorMessageSized = !Dest;
+    state.SizedErrorMessage = Dest ? std::string() : text;
     if (Driver) Driver->ErrorMessageStr = text;
     result = static_cast<int32_t>(text.size());
     if (!Dest) {

@@ -27,7 +27,8 @@ std::string GetLastErrorText(TFiscRegDriver* Driver);
 // the string it held before is released. Nothing is logged of its own.
 void DoGetLastErrorMessage(TFiscRegDriver* Driver, char** Result);
 // The text's length without the terminator; with a Dest, also the text and a zero byte copied there. -1
-// when the text could not be built.
+// when the text could not be built. A call without a Dest keeps the text it built, and the next call with
+// a Dest delivers exactly that text instead of building another.
 int32_t DoGetLastErrorMessageEx(TFiscRegDriver* Driver, char* Dest);
 // The same copy, Error only logged. A Dest of nullptr answers the length and copies nothing; -1 when the
 // text could not be built (Dest untouched).

@@ -143,6 +143,56 @@ TEST_F(ErrorTextTest, ExCopiesOrAnswersTheLengthOnly) {
   EXPECT_EQ(DoGetLastErrorMessageEx(nullptr, nullptr), static_cast<int32_t>(none.size()));
 }
 
+TEST_F(ErrorTextTest, TheBufferedCallDeliversTheTextThatTheSizeQueryMeasured) {
+  TFiscRegDriver* d = InitDriver("a.ini", 0, WithoutLogicError());
+  const std::string prefix = std::string(kNonFiscalErrorPrefix) + "\r\n";
+  // The text after the pending one is longer in the first case (it would run past the host's buffer) and
+  // shorter in the second (the host would never see the pending error).
+  const struct {
+    std::string Pending, LastResult;
+  } cases[] = {{"X", std::string(120, '7')}, {std::string(120, 'P'), "1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Pending.substr(0, 1) + " pending, last result " + c.LastResult.substr(0, 1));
+    d->LastResultText = c.LastResult;
+    SetNonFiscalError(c.Pending);
+    const std::string text = prefix + c.Pending;
+    Log.Clear();
+    const int32_t n = DoGetLastErrorMessageEx(d, nullptr);
+    ASSERT_EQ(n, static_cast<int32_t>(text.size()));
+    std::vector<char> buf(static_cast<size_t>(n) + 1 + 16, '#');
+    EXPECT_EQ(DoGetLastErrorMessageEx(d, buf.data()), n);
+    EXPECT_EQ(std::string(buf.data(), static_cast<size_t>(n)), text);
+    EXPECT_EQ(buf[static_cast<size_t>(n)], '\0');
+    EXPECT_EQ(std::string(buf.begin() + n + 1, buf.end()), std::string(16, '#'));
+    EXPECT_EQ(d->ErrorMessageStr, text);
+    // Every line of both calls is written; the text is built once.
+    EXPECT_EQ(Log.Count("[GetLastErrorMessageEx] begin"), 2u);
+    EXPECT_TRUE(Log.Has("[GetLastErrorMessageEx] ErrorMessage = nil"));
+    EXPECT_TRUE(Log.Has("[GetLastErrorMessageEx] ErrorMessageStrLength = " + std::to_string(n)));
+    EXPECT_TRUE(Log.Has("[GetLastErrorMessageEx] ErrorMessageStr = " + text));
+    EXPECT_TRUE(Log.Has("[GetLastErrorMessageEx] ErrorMessage = " + text));
+    EXPECT_TRUE(Log.Has("[GetLastErrorMessageEx] end"));
+    // Reported once: the next text is the register's.
+    EXPECT_EQ(GetLastErrorText(d), d->ErrorText + " [" + c.LastResult + "]");
+    // A buffered call without a size query before it builds its text anew.
+    SetNonFiscalError(c.Pending);
+    std::vector<char> fresh(text.size() + 1);
+    EXPECT_EQ(DoGetLastErrorMessageEx(d, fresh.data()), n);
+    EXPECT_EQ(std::string(fresh.data()), text);
+  }
+}
+
+TEST_F(ErrorTextTest, OtherWritersAfterASizeQueryBuildTheirOwnText) {
+  TFiscRegDriver* d = InitDriver("a.ini", 0, WithoutLogicError());
+  d->LastResultText = "205";
+  SetNonFiscalError("Файл недоступен");
+  ASSERT_EQ(DoGetLastErrorMessageEx(d, nullptr),
+            static_cast<int32_t>(std::string(kNonFiscalErrorPrefix).size() + 2 + std::string("Файл недоступен").size()));
+  char buf[128];
+  EXPECT_EQ(DoGetErrorMessage(d, 0, buf), static_cast<int32_t>(std::strlen("Ошибка ФР, код ошибки:  [205]")));
+  EXPECT_STREQ(buf, "Ошибка ФР, код ошибки:  [205]");
+}
+
 TEST_F(ErrorTextTest, GetErrorMessageIgnoresTheErrorNumber) {
   TFiscRegDriver* d = InitDriver("a.ini", 0, WithoutLogicError());
   d->LastResultText = "17";

@@ -1,6 +1,7 @@
 // The built library as hosts use it beyond the polite load, Init, Done and unload: a host that ends its
-// process without unloading the library (returning from main or calling exit, with or without Done), and a
-// host that retries a driver whose register refuses to initialise.
+// process without unloading the library (returning from main or calling exit, with or without Done), a
+// host that retries a driver whose register refuses to initialise, and a host that sizes its buffer for
+// the error text before it asks for the text.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -111,6 +112,8 @@ TEST_F(HostE2E, AHostThatEndsWithoutUnloadingShutsTheLibraryDownCleanly) {
 // The exports that these tests call, as a host declares them.
 using TInit = bool(ZFK_STDCALL*)();
 using TDone = void(ZFK_STDCALL*)();
+using TBeginFiscalReceipt = int32_t(ZFK_STDCALL*)(const char*);
+using TGetLastErrorMessageEx = int32_t(ZFK_STDCALL*)(char*);
 
 TEST_F(HostE2E, RetryingARefusingRegisterKeepsOneReferenceToItsLibrary) {
   LayOut("ZFKInitXML.Result=5\n");
@@ -144,6 +147,33 @@ TEST_F(HostE2E, ADriverFileNamingTheLibraryItselfDoesNotPinIt) {
     done();
   }
   EXPECT_FALSE(simfr::IsLoaded(path));
+}
+
+TEST_F(HostE2E, TheHostsSizedBufferReceivesThePendingErrorWhole) {
+  LayOut("");
+  Module library(folder_.File(kLibraryName));
+  ASSERT_TRUE(library.Loaded());
+  auto init = library.Get<TInit>("Init");
+  auto begin = library.Get<TBeginFiscalReceipt>("BeginFiscalReceipt");
+  auto errorText = library.Get<TGetLastErrorMessageEx>("GetLastErrorMessageEx");
+  ASSERT_TRUE(init && begin && errorText);
+  ASSERT_TRUE(init());
+  // An instance name that names no file: the head cannot be written, which leaves a pending error.
+  EXPECT_EQ(begin("&ReceiptInstanceGUID=a/b"), 999);
+  const std::string pending = "Не фискальная ошибка (Zolvane.dll): \r\nНедопустимое имя экземпляра чека";
+  const int32_t n = errorText(nullptr);
+  ASSERT_GT(n, 0);
+  std::vector<char> buf(static_cast<size_t>(n) + 1 + 16, '#');
+  EXPECT_EQ(errorText(buf.data()), n);
+  const std::string text(buf.data(), static_cast<size_t>(n));
+  EXPECT_EQ(text.compare(0, pending.size(), pending), 0) << text;
+  EXPECT_EQ(buf[static_cast<size_t>(n)], '\0');
+  EXPECT_EQ(std::string(buf.begin() + n + 1, buf.end()), std::string(16, '#'));
+  // Reported once: the next pair gets the register's text.
+  const int32_t next = errorText(nullptr);
+  std::vector<char> again(static_cast<size_t>(next) + 1);
+  EXPECT_EQ(errorText(again.data()), next);
+  EXPECT_EQ(std::string(again.data()).find("Не фискальная ошибка"), std::string::npos);
 }
 
 }  // namespace
