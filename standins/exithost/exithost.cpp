@@ -9,36 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
-#if defined(_WIN32)
-#include <windows.h>
-#define HOST_STDCALL __stdcall
-#else
-#include <dlfcn.h>
-#define HOST_STDCALL __attribute__((stdcall))
-#endif
+#include "bridge/uKolfa_types.h"
+#include "standins/simfr/TestFolder.h"
 
 namespace {
 
-using TInit = bool(HOST_STDCALL*)();
-using TDone = void(HOST_STDCALL*)();
-
-void* Load(const char* path) {
-#if defined(_WIN32)
-  return reinterpret_cast<void*>(LoadLibraryA(path));
-#else
-  return dlopen(path, RTLD_NOW | RTLD_LOCAL);
-#endif
-}
-
-void* Find(void* lib, const char* name) {
-#if defined(_WIN32)
-  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(lib), name));
-#else
-  return dlsym(lib, name);
-#endif
-}
+using TInit = bool(ZFK_STDCALL*)();
+using TDone = void(ZFK_STDCALL*)();
 
 }  // namespace
 
@@ -47,13 +25,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: exithost <library> <inits> <done|nodone> <return|exit>\n");
     return 1;
   }
-  void* lib = Load(argv[1]);
-  if (!lib) {
+  // Never freed: the host ends with the library loaded.
+  auto* lib = new simfr::Module(argv[1]);
+  if (!lib->Loaded()) {
     std::fprintf(stderr, "exithost: cannot load %s\n", argv[1]);
     return 2;
   }
-  auto init = reinterpret_cast<TInit>(Find(lib, "Init"));
-  auto done = reinterpret_cast<TDone>(Find(lib, "Done"));
+  auto init = lib->Get<TInit>("Init");
+  auto done = lib->Get<TDone>("Done");
   if (!init || !done) return 2;
   for (int i = std::atoi(argv[2]); i > 0; --i) std::printf("Init: %s\n", init() ? "True" : "False");
   if (std::strcmp(argv[3], "done") == 0) done();
