@@ -34,7 +34,7 @@ constexpr char kAgentKindSQL[] =
     "where d.enabled = 1 and o.id = :operation";
 
 // Upper-case hexadecimal of a non-negative number, "0" in front up to 12 digits.
-std::string Hex12(int64_t Value) {
+std::string FormatHex12(int64_t Value) {
   static const char kDigits[] = "0123456789ABCDEF";
   std::string hex;
   uint64_t v = static_cast<uint64_t>(Value);
@@ -102,7 +102,7 @@ TMarkingTLV MarkingTLV(TFiscRegDriver* Driver, const std::string& MarkCode, cons
     if (gtin.size() < 14) gtin = MarkData;
     std::string serial = MarkCode.size() > 14 ? MarkCode.substr(14) : std::string();
     LogInfo("TRUEMARK_CODE_GTIN=" + gtin + "; TRUEMARK_CODE_code=" + serial);
-    std::string gtinHex = Hex12(StrToInt64Ex(gtin));
+    std::string gtinHex = FormatHex12(StrToInt64Ex(gtin));
     if (Trim(serial).empty() && Weighed) {
       out.NoOnline = "1";
       out.RawTLV = "<TLVBIN Id=\"1162\" Value=\"490E" + gtinHex + "\"/>" + GetRawTLVAttribute(1191, kDefaultTLV1191) +

@@ -29,7 +29,7 @@ constexpr char kLowerDriverBug[] = "Bug in the lower dirver";
 // The default that tells a missing "error_handling" entry from any value, an empty one included.
 constexpr char kNoErrorHandling[] = "{4451E36C-D204-40C5-894E-CB2323ED56E3}";
 
-void Line(const std::string& Text) { LogInfo(kTag + Text); }
+void LogLine(const std::string& Text) { LogInfo(kTag + Text); }
 
 std::string PaymentElement(const char* Id, const std::string& Name, const std::string& TypeIndex, int64_t Value) {
   return std::string("<Payment Id=\"") + Id + "\"  Name=\"" + Name + "\" TypeIndex=\"" + TypeIndex + "\" Value=\"" +
@@ -55,9 +55,9 @@ int32_t SendReceipt(TFiscRegDriver* Driver, const std::string& Document, TReceip
     Receipt->ResultXML = AnswerText(status);
     LogDetail(kTag + std::string("Receipt.ResultXML = ") + Receipt->ResultXML);
   }
-  Line("ZFKFiscalDocumentResult = " + std::to_string(code));
-  Line("ZFKStatus = " + ZFKStatusToStr(status));
-  Line("FieldsFilled = " + std::to_string(fields));
+  LogLine("ZFKFiscalDocumentResult = " + std::to_string(code));
+  LogLine("ZFKStatus = " + ZFKStatusToStr(status));
+  LogLine("FieldsFilled = " + std::to_string(fields));
   return code;
 }
 
@@ -95,17 +95,17 @@ int32_t DoEndFiscalReceipt(TFiscRegDriver* Driver, double CashSum, double CardSu
 
     const double sums[5] = {CashSum, CardSum1, CardSum2, CardSum3, CardSum4};
     const char* names[5] = {"CashSum", "CardSum1", "CardSum2", "CardSum3", "CardSum4"};
-    for (int i = 0; i < 5; ++i) Line(std::string(names[i]) + " = " + ParamFloatToStr(sums[i]));
-    Line("ParamStr = " + params);
+    for (int i = 0; i < 5; ++i) LogLine(std::string(names[i]) + " = " + ParamFloatToStr(sums[i]));
+    LogLine("ParamStr = " + params);
     int64_t ints[5];
     for (int i = 0; i < 5; ++i) ints[i] = RoundProduct(Driver->Kopecks, sums[i]);
-    for (int i = 0; i < 5; ++i) Line("Int" + std::string(names[i]) + " = " + std::to_string(ints[i]));
-    Line("Total = " + std::to_string(Driver->Total));
+    for (int i = 0; i < 5; ++i) LogLine("Int" + std::string(names[i]) + " = " + std::to_string(ints[i]));
+    LogLine("Total = " + std::to_string(Driver->Total));
     int64_t totalCash = Driver->Total - ints[1] - ints[2] - ints[3] - ints[4];
     int64_t change = totalCash - ints[0];
     Driver->Total = 0;
-    Line("IntTotalCashSum = " + std::to_string(totalCash));
-    Line("IntChangeCashSum = " + std::to_string(change));
+    LogLine("IntTotalCashSum = " + std::to_string(totalCash));
+    LogLine("IntChangeCashSum = " + std::to_string(change));
 
     std::string cmd = UpperCase(Trim(GetParamStr(params, "CMD", "")));
     bool send = true;
@@ -135,17 +135,17 @@ int32_t DoEndFiscalReceipt(TFiscRegDriver* Driver, double CashSum, double CardSu
     }
 
     if (send) {
-      Line("--- FiscalXML ---");
-      Line("PreFiscalXML = " + doc);
-      Line("WaitForBusy : BEGIN");
+      LogLine("--- FiscalXML ---");
+      LogLine("PreFiscalXML = " + doc);
+      LogLine("WaitForBusy : BEGIN");
       try {
         WaitBusy(Driver);
       } catch (...) {
-        Line("Error in the lower driver: " + CaughtMessage());
+        LogLine("Error in the lower driver: " + CaughtMessage());
         throw Exception(kLowerDriverBug);
       }
-      Line("WaitForBusy : END");
-      Line("DocNumber : BEGIN");
+      LogLine("WaitForBusy : END");
+      LogLine("DocNumber : BEGIN");
       LogInfo("[EndFiscalReceipt]: Begin Get DocNumber");
       int32_t docNumber = 0;
       try {
@@ -154,11 +154,11 @@ int32_t DoEndFiscalReceipt(TFiscRegDriver* Driver, double CashSum, double CardSu
         LogError("[EndFiscalReceipt] Error in the lower driver: " + CaughtMessage());
         throw Exception(kLowerDriverBug);
       }
-      Line("DocNumber = " + std::to_string(docNumber));
-      Line("DocNumber : END");
+      LogLine("DocNumber = " + std::to_string(docNumber));
+      LogLine("DocNumber : END");
       doc = bridgetext::ReplaceFirstText(doc, "<Receipt DocNumber=\"{%DocNumber%}\"",
                                          "<Receipt DocNumber=\"" + std::to_string(docNumber) + "\"");
-      Line("FiscalXML = " + doc);
+      LogLine("FiscalXML = " + doc);
       int32_t code = 999;
       if (Driver->ZFKFiscalDocument) {
         code = SendReceipt(Driver, doc, receipt);
@@ -170,11 +170,11 @@ int32_t DoEndFiscalReceipt(TFiscRegDriver* Driver, double CashSum, double CardSu
     }
   } catch (...) {
     std::string msg = CaughtMessage();
-    Line("Error = " + msg);
+    LogLine("Error = " + msg);
     Driver->LastResultText = msg;
   }
   Driver->ItemCount = 0;
-  Line("DeleteFiscalXML; Instance = " + instance);
+  LogLine("DeleteFiscalXML; Instance = " + instance);
   DeleteFiscalXML(instance);
   Driver->PendingBills = 0;
   LogInfo("[EndFiscalReceipt] :: EXIT");

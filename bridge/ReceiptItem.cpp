@@ -22,8 +22,8 @@ namespace {
 
 constexpr char kTag[] = "[PrintReceiptItem]: ";
 
-void Line(const std::string& Name, const std::string& Value) { LogInfo(kTag + Name + Value); }
-void Line(const std::string& Name, int64_t Value) { Line(Name, std::to_string(Value)); }
+void LogLine(const std::string& Name, const std::string& Value) { LogInfo(kTag + Name + Value); }
+void LogLine(const std::string& Name, int64_t Value) { LogLine(Name, std::to_string(Value)); }
 const char* TrueFalse(bool B) { return B ? "True" : "False"; }
 
 // The setting's value for a tax index, 0 outside 0 to 6.
@@ -96,21 +96,21 @@ int32_t DoPrintReceiptItem(TFiscRegDriver* Driver, const char* Description, doub
     if (Quantity == 0.0) Quantity = 1.0;
 
     LogInfo("[PrintReceiptItem]: ***************Begin****************");
-    Line("Description = ", name);
-    Line("Quantity = ", ParamFloatToStr(Quantity));
-    Line("UnitPrice = ", ParamFloatToStr(UnitPrice));
-    Line("VATNumber = ", VATNumber);
-    Line("UnitMeasure = ", UnitMeasure ? UnitMeasure : "");
-    Line("Section = ", Section);
-    Line("ParamStr = ", params);
+    LogLine("Description = ", name);
+    LogLine("Quantity = ", ParamFloatToStr(Quantity));
+    LogLine("UnitPrice = ", ParamFloatToStr(UnitPrice));
+    LogLine("VATNumber = ", VATNumber);
+    LogLine("UnitMeasure = ", UnitMeasure ? UnitMeasure : "");
+    LogLine("Section = ", Section);
+    LogLine("ParamStr = ", params);
     std::string extra = GetExtraParams("PrintReceiptItem.ExtraParams");
-    Line("ExtraParamStr = ", extra);
+    LogLine("ExtraParamStr = ", extra);
     MergeParams(params, extra, true);
-    Line("FinalParamStr = ", params);
+    LogLine("FinalParamStr = ", params);
 
     const int32_t kopecks = Driver->Kopecks;
     int64_t discountValue = RoundProduct(GetParamFloat(params, "DiscountCost", 0), kopecks);
-    Line("DiscountValue = ", discountValue);
+    LogLine("DiscountValue = ", discountValue);
     int64_t intRawUnitPrice = RoundProduct(kopecks, UnitPrice);
     if (intRawUnitPrice == 0 && Driver->IgnoreZeroPrice) {
       LogInfo("[PrintReceiptItem]: Result = 0 (Result=True)");
@@ -118,7 +118,7 @@ int32_t DoPrintReceiptItem(TFiscRegDriver* Driver, const char* Description, doub
       return 0;
     }
     bool addItemDiscount = Driver->AddItemDiscount;
-    Line("AddItemDiscountGlobal = ", TrueFalse(addItemDiscount));
+    LogLine("AddItemDiscountGlobal = ", TrueFalse(addItemDiscount));
     int64_t intQuantity = RoundProduct(Quantity, 1000);
     // The price per unit divides by the quantity and is then raised until it covers the line: neither
     // ends for a quantity that is not positive.
@@ -129,28 +129,28 @@ int32_t DoPrintReceiptItem(TFiscRegDriver* Driver, const char* Description, doub
     bool weighed = quantityUnitType == 41;
     int64_t intRawValue = RoundProduct(GetParamFloat(params, "Cost", 0), kopecks);
     if (intRawValue == 0) intRawValue = intQuantity * intRawUnitPrice / 1000;
-    Line("DiscountValue = ", discountValue);
+    LogLine("DiscountValue = ", discountValue);
     if (!addItemDiscount) discountValue = 0;
 
     int64_t intValue = std::llabs(discountValue) + intRawValue;
     int64_t intUnitPrice = RoundQuotient(intValue, intQuantity, 1000);
-    Line("Before recalcPriceAndDiscountCost IntValue = ", intValue);
-    Line("Before recalcPriceAndDiscountCost IntUnitPrice = ", intUnitPrice);
-    Line("Before recalcPriceAndDiscountCost DiscountValue = ", discountValue);
+    LogLine("Before recalcPriceAndDiscountCost IntValue = ", intValue);
+    LogLine("Before recalcPriceAndDiscountCost IntUnitPrice = ", intUnitPrice);
+    LogLine("Before recalcPriceAndDiscountCost DiscountValue = ", discountValue);
     recalcPriceAndDiscountCost(intUnitPrice, discountValue, intRawValue, intQuantity);
     intValue = std::llabs(discountValue) + intRawValue;
     if (discountValue != 0) addItemDiscount = true;
-    Line("AddItemDiscount = ", TrueFalse(addItemDiscount));
-    Line("IntRawUnitPrice = ", intRawUnitPrice);
-    Line("IntQuantity = ", intQuantity);
-    Line("IntRawValue = ", intRawValue);
-    Line("Before Total = ", Driver->Total);
-    Line("After recalcPriceAndDiscountCost IntValue = ", intValue);
-    Line("After recalcPriceAndDiscountCost IntUnitPrice = ", intUnitPrice);
-    Line("After recalcPriceAndDiscountCost DiscountValue = ", discountValue);
+    LogLine("AddItemDiscount = ", TrueFalse(addItemDiscount));
+    LogLine("IntRawUnitPrice = ", intRawUnitPrice);
+    LogLine("IntQuantity = ", intQuantity);
+    LogLine("IntRawValue = ", intRawValue);
+    LogLine("Before Total = ", Driver->Total);
+    LogLine("After recalcPriceAndDiscountCost IntValue = ", intValue);
+    LogLine("After recalcPriceAndDiscountCost IntUnitPrice = ", intUnitPrice);
+    LogLine("After recalcPriceAndDiscountCost DiscountValue = ", discountValue);
     // The receipt's counters change only once the item is written, so a failed item is not paid for.
     int64_t total = Driver->Total + intRawValue;
-    Line("After Total = ", total);
+    LogLine("After Total = ", total);
 
     int32_t taxIndex = TranslateVATNumberToTaxIndex(Driver, VATNumber);
     int32_t rateValue = RateValueOf(Driver, taxIndex);
@@ -163,7 +163,7 @@ int32_t DoPrintReceiptItem(TFiscRegDriver* Driver, const char* Description, doub
     std::string markCode = GetParamStr(params, "FFD_TRUEMARK_CODE", "");
     std::string markData = GetParamStr(params, "trueMarkData", "");
 
-    Line("GetFiscalXML; Instance = ", instance);
+    LogLine("GetFiscalXML; Instance = ", instance);
     std::string doc;
     GetFiscalXML(instance, doc);
     if (doc.empty()) throw Exception("FiscalXML is none");
@@ -199,7 +199,7 @@ int32_t DoPrintReceiptItem(TFiscRegDriver* Driver, const char* Description, doub
                                    : "/></Discounts>";
     }
     doc += "</Item>";
-    Line("SetFiscalXML; Instance = ", instance);
+    LogLine("SetFiscalXML; Instance = ", instance);
     result = SetFiscalXML(instance, doc);
     if (result == 0) {
       Driver->Total = total;
