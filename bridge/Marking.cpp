@@ -3,29 +3,72 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+
 #include "bridge/BridgeLog.h"
 #include "bridge/BridgeText.h"
+#include "bridge/DBLookups.h"
+#include "bridge/DocumentHead.h"
+#include "bridge/DocumentTime.h"
 #include "bridge/ErrorText.h"
+#include "bridge/FiscalDocument.h"
+#include "bridge/Status.h"
+#include "bridge/XmlDocument.h"
 #include "platform/Env.h"
 #include "support/DesX.h"
 #include "support/QELParamStr.h"
+#include "support/QELTemplate.h"
 #include "support/QELstr.h"
 
 using bridgelog::CaughtMessage;
+using bridgelog::LogDetail;
 
 namespace {
 
-// Texts go through pugixml as they are: both directions are declared UTF-8, which pugixml passes on
-// unchanged, so windows-1251 bytes stay windows-1251.
-struct TStringWriter : pugi::xml_writer {
-  std::string Text;
-  void write(const void* data, size_t size) override { Text.append(static_cast<const char*>(data), size); }
-};
+constexpr char kRequestDeclaration[] = R"(<?xml version="1.0" encoding="windows-1251"?>)";
 
-std::string NodeText(const pugi::xml_node& Node) {
-  TStringWriter w;
-  Node.print(w, "", pugi::format_raw, pugi::encoding_utf8);
-  return w.Text;
+// An attribute's value in the library's 8-bit text; Default when the attribute is missing.
+std::string AttrText(const pugi::xml_node& Node, const char* Name, const std::string& Default) {
+  pugi::xml_attribute a = Node.attribute(Name);
+  return a ? zplat::GetEnv()->Utf8ToAnsi(a.value()) : Default;
+}
+
+constexpr char kCheckMarkingDocument[] =
+    R"(<FiscalDocument DocType="CheckMarking" Options=""><Header> <Restaurant Code="«ObjCode»" Name="«ObjName»"/> <Operator Id="«OperatorIdValue»" Code="«OperatorCodeValue»" Name="«OperatorNameValue»" TaxPayerIdNum="«CashierINN»"/> <Station Id="«StationId»" Code="«StationCode»" Name="«StationName»"/>«CustomProperties» </Header><Receipt Guid="«NewGuid»" LastBill="1" Time="«Now»"> <Items>  <Item Id="0"> <MarkingData Value="«Base64»"/> </Item> </Items> </Receipt>  </FiscalDocument>)";
+
+constexpr char kTag[] = "CheckMarking";
+
+std::string NewGuidText() {
+  zplat::Guid guid{};
+  if (!zplat::GetEnv()->NewGuid(guid)) throw Exception("Cannot create a GUID");
+  return zplat::GuidToString(guid);
+}
+
+// Out as it stands before any verdict: Result 0 and an empty Message.
+std::string NoVerdict() {
+  std::string out;
+  SetParamInteger(out, "Result", 0);
+  SetParamStr(out, "Message", "");
+  return out;
+}
+
+// The verdict of the driver's answer, when it holds one, into Out.
+void ReadVerdict(const std::string& Answer, std::string& Out) {
+  // An answer left blank holds no element, and so no verdict; that is no error.
+  if (bridgetext::Trim(Answer).empty()) {
+    LogDetail(std::string(kTag) + " : XML load true");
+    return;
+  }
+  pugi::xml_document doc;
+  LoadXmlDocument(doc, Answer);
+  LogDetail(std::string(kTag) + " : XML load true");
+  pugi::xml_node info = doc.document_element().child("CheckMarkingInfo");
+  if (!info) {
+    LogDetail(std::string(kTag) + " : ErrorMsg=CheckMarkingInfo not found");
+    return;
+  }
+  SetParamStr(Out, "Result", bridgetext::Trim(AttrText(info, "Result", "0")));
+  SetParamStr(Out, "Message", bridgetext::Trim(AttrText(info, "Message", "")));
 }
 
 }  // namespace
@@ -37,8 +80,8 @@ void LoadTrueMarkCheckLibrary() {
   zplat::Env* env = zplat::GetEnv();
   BridgeState().TrueMarkCheckLibrary = env->LoadModule(path);
   if (BridgeState().TrueMarkCheckLibrary)
-    BridgeState().CheckAccessModeXMLCall =
-        reinterpret_cast<TCheckAccessModeXMLCall>(env->FindSymbol(BridgeState().TrueMarkCheckLibrary, "CheckAccessModeXMLCall"));
+    BridgeState().CheckAccessModeXMLCall = reinterpret_cast<TCheckAccessModeXMLCall>(
+        env->FindSymbol(BridgeState().TrueMarkCheckLibrary, "CheckAccessModeXMLCall"));
 }
 
 void FreeTrueMarkCheckLibrary() {
@@ -49,16 +92,14 @@ void FreeTrueMarkCheckLibrary() {
 }
 
 std::string MakeCheckCodesRequest(const std::string& MarkData, const std::string& Description) {
+  zplat::Env* env = zplat::GetEnv();
   pugi::xml_document doc;
-  pugi::xml_node decl = doc.append_child(pugi::node_declaration);
-  decl.append_attribute("version") = "1.0";
-  decl.append_attribute("encoding") = "windows-1251";
-  pugi::xml_node item = doc.append_child("CheckCodesRequest").append_child("Codes").append_child("Item");
+  pugi::xml_node root = doc.append_child("CheckCodesRequest");
+  pugi::xml_node item = root.append_child("Codes").append_child("Item");
   item.append_attribute("MarkingData") = Base64Encode(MarkData).c_str();
-  item.append_attribute("Description") = Description.c_str();
-  TStringWriter w;
-  doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
-  return w.Text;
+  // The XML library works in UTF-8; the text it writes comes back in 8-bit text.
+  item.append_attribute("Description") = env->AnsiToUtf8(Description).c_str();
+  return kRequestDeclaration + XmlNodeText(root);
 }
 
 std::string CheckMarkingAccessMode(const std::string& MarkData, const std::string& Description) {
@@ -69,28 +110,77 @@ std::string CheckMarkingAccessMode(const std::string& MarkData, const std::strin
   try {
     const char* answer = nullptr;
     BridgeState().CheckAccessModeXMLCall(0, request.c_str(), &answer);
-    // No answer reads as an empty one, which the XML reader rejects.
-    std::string text = answer ? answer : "";
     pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (!parsed) throw Exception(parsed.description());
+    // No answer reads as an empty one, which the XML reader rejects.
+    LoadXmlDocument(doc, answer ? answer : "");
     pugi::xml_node root = doc.document_element();
-    if (!root) throw Exception("No document element found");
-
-    pugi::xml_attribute code = root.attribute("ErrorCode");
     // A code that does not read as a number is a refusal without a code, never a pass.
-    int32_t Code = code ? ParamStrToInt(code.value(), -1) : -1;
-    pugi::xml_attribute msg = root.attribute("ErrorMsg");
-    std::string Msg = msg ? std::string(msg.value()) : Description + ": " + kAccessModeRefusedText;
+    int32_t Code = ParamStrToInt(AttrText(root, "ErrorCode", "-1"), -1);
+    std::string Msg = AttrText(root, "ErrorMsg", Description + ": " + kAccessModeRefusedText);
     if (Code != 0) {
       BridgeState().MarkingErrorCode = Code;
       throw Exception(Msg);
     }
+    // Blanks around the fragment are layout, not its first node.
     pugi::xml_node fragment = root.child("Codes").child("Item").child("RawItemTag").first_child();
-    return fragment ? NodeText(fragment) : std::string();
+    while (fragment && fragment.type() == pugi::node_pcdata && bridgetext::Trim(fragment.value()).empty())
+      fragment = fragment.next_sibling();
+    return fragment ? XmlNodeText(fragment) : std::string();
   } catch (...) {
     std::string message = CaughtMessage();
     SetNonFiscalError(message);
     throw Exception(message);
   }
+}
+
+void CheckMarking(TFiscRegDriver* Driver, const std::string& ParamStr, std::string& Out) {
+  const std::string tag = kTag;
+  LogDetail(tag + " :: CALL");
+  Out = NoVerdict();
+  TOperatorValues op = GetOperatorValues(Driver, ParamStr);
+  std::string MarkData = GetParamStr(ParamStr, "trueMarkData", "");
+  if (static_cast<int64_t>(MarkData.size()) <= Driver->GtinLen) return;
+
+  std::string Document = FillTemplate(kCheckMarkingDocument, {{"ObjCode", Driver->ObjCode},
+                                                               {"ObjName", Driver->ObjName},
+                                                               {"OperatorIdValue", op.Id},
+                                                               {"OperatorCodeValue", op.Code},
+                                                               {"OperatorNameValue", op.Name},
+                                                               {"CashierINN", op.INN},
+                                                               {"StationId", Driver->StationId},
+                                                               {"StationCode", Driver->StationCode},
+                                                               {"StationName", Driver->StationName},
+                                                               {"CustomProperties", GetCustomProperties(ParamStr)},
+                                                               {"NewGuid", NewGuidText()},
+                                                               {"Now", DocumentTimeText()},
+                                                               {"Base64", Base64Encode(MarkData)}});
+  WaitForBusy(Driver, tag);
+  if (Driver->ZFKFiscalDocument) {
+    TAnswerBuffer buffer;
+    ZFKStatus Status;
+    zplat::GetEnv()->SleepMs(static_cast<uint32_t>(std::max<int32_t>(Driver->FRSleep, 0)));
+    int32_t R = SendFiscalDocument(Driver, Document, Status, &buffer);
+    if (R != 0) {
+      LogDetail(tag + " : ErrorMessage = " + GetLastErrorText(Driver));
+    } else {
+      LogDetail(tag + " : Buf CALL");
+      LogDetail(tag + " : XMLBufferSize=" + std::to_string(Status.XMLBufferSize));
+      if (Status.XMLBufferSize > 0) {
+        try {
+          std::string answer = AnswerText(Status);
+          LogDetail(tag + " : XMLBuffer=" + answer);
+          ReadVerdict(answer, Out);
+        } catch (...) {
+          LogDetail(tag + " : Error: " + CaughtMessage());
+        }
+      }
+      LogDetail(tag + " : Buf EXIT");
+    }
+  }
+  LogDetail(tag + " : ResultValue = " + Out + "; Result =" + (Out.empty() ? "False" : "True"));
+  if (BridgeState().CheckMarkingAlwaysOK) {
+    Out = NoVerdict();
+    LogDetail(tag + " : CheckMarkingAlwaysOK=TRUE; ResultValue = " + Out + "; Result =" + (Out.empty() ? "False" : "True"));
+  }
+  LogDetail(tag + " :: EXIT");
 }

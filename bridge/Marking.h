@@ -38,3 +38,11 @@ std::string MakeCheckCodesRequest(const std::string& MarkData, const std::string
 // there is no library or entry: the check is skipped). A refusal or an answer that cannot be read sets the
 // pending non-fiscal error and raises `Exception` with its message; a refusal also sets `MarkingErrorCode`.
 std::string CheckMarkingAccessMode(const std::string& MarkData, const std::string& Description);
+
+// The CHECKMARKING command's check of the host's "trueMarkData" by the lower driver: a "CheckMarking" fiscal
+// document with the code's Base64 text goes to `ZFKFiscalDocument` with an answer buffer, and the driver's
+// `CheckMarkingInfo` verdict becomes Out. Out is replaced by a parameter string of "Result" and "Message"
+// only: "0" and "" unless the driver answered a verdict, and always when "CheckMarkingAlwaysOK" is set. A
+// code not longer than `GtinLen` is not sent. Only the log tells the driver's failures apart; a failure of
+// the busy wait before the document raises.
+void CheckMarking(TFiscRegDriver* Driver, const std::string& ParamStr, std::string& Out);

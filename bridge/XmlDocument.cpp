@@ -33,9 +33,11 @@ void LoadXmlDocument(pugi::xml_document& Doc, const std::string& Text) {
   if (roots != 1) throw Exception(roots ? "XML: more than one document element" : "XML: no document element");
 }
 
-std::string XmlDocumentText(const pugi::xml_document& Doc) {
+std::string XmlDocumentText(const pugi::xml_document& Doc) { return XmlNodeText(Doc.document_element()); }
+
+std::string XmlNodeText(const pugi::xml_node& Node) {
   StringWriter out;
-  Doc.document_element().print(out, "", pugi::format_raw, pugi::encoding_utf8);
+  Node.print(out, "", pugi::format_raw, pugi::encoding_utf8);
   return zplat::GetEnv()->Utf8ToAnsi(out.Text);
 }
 

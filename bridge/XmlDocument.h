@@ -1,9 +1,10 @@
-// Reading and writing whole XML documents with the XML library, for the texts that the bridge reads
-// rather than builds: a prepared print block of the host's and the lower driver's answers.
+// Reading and writing whole XML documents with the XML library: a prepared print block of the host's, the
+// lower driver's answers, and the marking-check library's request and answer (the bridge builds its other
+// documents by joining texts).
 //
 // Texts are the library's 8-bit windows-1251; the library's parser sees them in UTF-8, so that character
 // references outside ASCII come back as the library's own characters (a character that windows-1251 lacks
-// becomes "?"). Used by the non-fiscal printing, the order creation and the host commands.
+// becomes "?"). Used by the non-fiscal printing, the order creation, the host commands and the marking checks.
 #pragma once
 
 #include <pugixml.hpp>
@@ -17,6 +18,8 @@ void LoadXmlDocument(pugi::xml_document& Doc, const std::string& Text);
 // The document element as the library writes it: no declaration, nothing beside the root, no indentation,
 // 8-bit text.
 std::string XmlDocumentText(const pugi::xml_document& Doc);
+// One node with everything in it, written the same way.
+std::string XmlNodeText(const pugi::xml_node& Node);
 
 // The attribute "GlobalId" of the root's child element "DocumentInfo": false when the root has no such
 // child (Value untouched); true otherwise, with Value the attribute, or Default when it has none.

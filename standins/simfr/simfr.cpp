@@ -22,6 +22,9 @@
 //   Document.Answer=text        left in XMLBuffer by ZFKFiscalDocument: in the caller's buffer when one is
 //                               offered, else in the register's own memory
 //   Document.AnswerUnterminated=1  own memory without a zero byte, XMLBufferSize its exact length
+//   Document.AnswerFillsBuffer=1   the caller's buffer filled over its whole size (the answer, then blanks),
+//                               no zero byte written; the journal says whether an offered buffer came
+//                               blank (XMLBufferBlank)
 //   Document.FieldsFilled=n     written back into FieldsFilled
 //   MenuOperation.Param=n       written back into the output parameter
 //   Dialog.<n>.FuncID=1|5|...   callbacks raised during ZFKInitXML or ZFKInit, for n = 1, 2, ... while
@@ -351,9 +354,23 @@ SIMFR_EXPORT int32_t ZFK_STDCALL ZFKFiscalDocument(int32_t Number, const char* D
     uint32_t offered = Status->XMLBuffer;
     int32_t offeredSize = Status->XMLBufferSize;
     FillStatus(s, Status, 0);
+    if (offered != 0 && offeredSize > 0) {
+      // An offered buffer comes as blanks over its size and a zero byte beyond it.
+      const char* buf = reinterpret_cast<const char*>(static_cast<uintptr_t>(offered));
+      bool blank = buf[offeredSize] == '\0';
+      for (int32_t i = 0; i < offeredSize && blank; ++i) blank = buf[i] == ' ';
+      e.Field("XMLBufferBlank", YesNo(blank));
+    }
     if (s.Has("Document.Answer")) {
       std::string a = s.Text("Document.Answer");
-      if (offered != 0 && offeredSize > 0) {
+      if (offered != 0 && offeredSize > 0 && s.Int("Document.AnswerFillsBuffer") == 1) {
+        // The answer padded with blanks over the whole buffer: no zero byte within its size.
+        char* buf = reinterpret_cast<char*>(static_cast<uintptr_t>(offered));
+        size_t size = static_cast<size_t>(offeredSize);
+        memset(buf, ' ', size);
+        memcpy(buf, a.data(), a.size() < size ? a.size() : size);
+        e.Field("AnswerIn", "caller-filled");
+      } else if (offered != 0 && offeredSize > 0) {
         char* buf = reinterpret_cast<char*>(static_cast<uintptr_t>(offered));
         size_t n = a.size() < static_cast<size_t>(offeredSize) - 1 ? a.size() : static_cast<size_t>(offeredSize) - 1;
         memcpy(buf, a.data(), n);
