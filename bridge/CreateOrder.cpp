@@ -1,13 +1,10 @@
 #include "bridge/CreateOrder.h"
 
-#include <algorithm>
-
 #include "bridge/BridgeLog.h"
 #include "bridge/BridgeText.h"
 #include "bridge/DBLookups.h"
 #include "bridge/DocumentHead.h"
 #include "bridge/DocumentTime.h"
-#include "bridge/ErrorText.h"
 #include "bridge/FiscalDocument.h"
 #include "bridge/Status.h"
 #include "bridge/XmlDocument.h"
@@ -25,32 +22,20 @@ constexpr char kCreateOrderDocument[] =
 
 const std::string kTag = "ZdfkCreateOrder";
 
-std::string NewGuidText() {
-  zplat::Guid guid;
-  if (!zplat::GetEnv()->NewGuid(guid)) throw Exception("No GUID could be made");
-  return zplat::GuidToString(guid);
-}
-
 // The id from the lower driver's answer, as ResultValue gets it.
-void ReadAnswer(const ZFKStatus& Status, std::string& ResultValue) {
+void ReadAnswer(const std::string& Answer, std::string& ResultValue) {
+  // An answer of blanks, such as the untouched buffer, is a document without a root element.
+  pugi::xml_document doc;
+  if (!bridgetext::Trim(Answer).empty()) LoadXmlDocument(doc, Answer);
+  LogDetail(kTag + " : " + "XML load true");
+  if (!doc.document_element()) {
+    ResultValue = "0";
+    return;
+  }
   try {
-    std::string answer = AnswerText(Status);
-    LogDetail(kTag + " : XMLBuffer=" + answer);
-    // An answer of blanks, such as the untouched buffer, is a document without a root element.
-    pugi::xml_document doc;
-    if (!bridgetext::Trim(answer).empty()) LoadXmlDocument(doc, answer);
-    LogDetail(kTag + " : " + "XML load true");
-    if (!doc.document_element()) {
-      ResultValue = "0";
-      return;
-    }
-    try {
-      DocumentInfoGlobalId(doc, "0", ResultValue);
-    } catch (...) {
-      LogDetail(kTag + " : ErrorMsg=" + CaughtMessage());
-    }
+    DocumentInfoGlobalId(doc, "0", ResultValue);
   } catch (...) {
-    LogDetail(kTag + " : Error: " + CaughtMessage());
+    LogDetail(kTag + " : ErrorMsg=" + CaughtMessage());
   }
 }
 
@@ -75,20 +60,7 @@ void ZdfkCreateOrder(TFiscRegDriver* Driver, const std::string& ParamStr, std::s
                                                              {"G", guid},
                                                              {"Now", DocumentTimeText()}});
   WaitForBusy(Driver, kTag);
-  if (Driver->ZFKFiscalDocument) {
-    TAnswerBuffer buffer;
-    ZFKStatus status;
-    zplat::GetEnv()->SleepMs(static_cast<uint32_t>(std::max<int32_t>(Driver->FRSleep, 0)));
-    int32_t code = SendFiscalDocument(Driver, document, status, &buffer);
-    if (code != 0) {
-      LogDetail(kTag + " : ErrorMessage = " + GetLastErrorText(Driver));
-    } else {
-      LogDetail(kTag + " : Buf CALL");
-      LogDetail(kTag + " : XMLBufferSize=" + std::to_string(status.XMLBufferSize));
-      if (status.XMLBufferSize >= 1) ReadAnswer(status, ResultValue);
-      LogDetail(kTag + " : Buf EXIT");
-    }
-  }
+  SendForAnswer(Driver, kTag, document, [&ResultValue](const std::string& Answer) { ReadAnswer(Answer, ResultValue); });
   LogDetail(kTag + " : ResultValue = " + ResultValue + "; Result =" + (ResultValue.empty() ? "False" : "True"));
   LogDetail(kTag + " :: EXIT");
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,3 +35,16 @@ int32_t SendFiscalDocument(TFiscRegDriver* Driver, const std::string& Document, 
 // The answer that the record names after the call, converted to 8-bit text: "" when it names none; read no
 // further than `XMLBufferSize` when that is above 0, and never past the first zero byte.
 std::string AnswerText(const ZFKStatus& Status);
+
+// A GUID made for one document, in the platform's 38-character text form; raises `Exception` when the
+// platform cannot make one.
+std::string NewGuidText();
+
+// The exchange that the order creation and the marking check share, with the log lines (detail level) they
+// share under Tag: "FRSleep" is slept, the document goes out with an answer buffer of the library's own;
+// a failure logs the error text for the host ("Tag : ErrorMessage = ..."); a success logs "Tag : Buf
+// CALL", the answer's size and, when it is above 0, the answer ("Tag : XMLBuffer=..."), which goes to Read
+// (an error of Read is logged as "Tag : Error: " and its message), then "Tag : Buf EXIT". Nothing happens
+// without `ZFKFiscalDocument`.
+void SendForAnswer(TFiscRegDriver* Driver, const std::string& Tag, const std::string& Document,
+                   const std::function<void(const std::string& Answer)>& Read);

@@ -3,8 +3,6 @@
 
 #include <pugixml.hpp>
 
-#include <algorithm>
-
 #include "bridge/BridgeLog.h"
 #include "bridge/BridgeText.h"
 #include "bridge/DBLookups.h"
@@ -37,12 +35,6 @@ constexpr char kCheckMarkingDocument[] =
     R"(<FiscalDocument DocType="CheckMarking" Options=""><Header> <Restaurant Code="«ObjCode»" Name="«ObjName»"/> <Operator Id="«OperatorIdValue»" Code="«OperatorCodeValue»" Name="«OperatorNameValue»" TaxPayerIdNum="«CashierINN»"/> <Station Id="«StationId»" Code="«StationCode»" Name="«StationName»"/>«CustomProperties» </Header><Receipt Guid="«NewGuid»" LastBill="1" Time="«Now»"> <Items>  <Item Id="0"> <MarkingData Value="«Base64»"/> </Item> </Items> </Receipt>  </FiscalDocument>)";
 
 constexpr char kTag[] = "CheckMarking";
-
-std::string NewGuidText() {
-  zplat::Guid guid{};
-  if (!zplat::GetEnv()->NewGuid(guid)) throw Exception("Cannot create a GUID");
-  return zplat::GuidToString(guid);
-}
 
 // Out as it stands before any verdict: Result 0 and an empty Message.
 std::string NoVerdict() {
@@ -155,28 +147,7 @@ void CheckMarking(TFiscRegDriver* Driver, const std::string& ParamStr, std::stri
                                                                {"Now", DocumentTimeText()},
                                                                {"Base64", Base64Encode(MarkData)}});
   WaitForBusy(Driver, tag);
-  if (Driver->ZFKFiscalDocument) {
-    TAnswerBuffer buffer;
-    ZFKStatus Status;
-    zplat::GetEnv()->SleepMs(static_cast<uint32_t>(std::max<int32_t>(Driver->FRSleep, 0)));
-    int32_t R = SendFiscalDocument(Driver, Document, Status, &buffer);
-    if (R != 0) {
-      LogDetail(tag + " : ErrorMessage = " + GetLastErrorText(Driver));
-    } else {
-      LogDetail(tag + " : Buf CALL");
-      LogDetail(tag + " : XMLBufferSize=" + std::to_string(Status.XMLBufferSize));
-      if (Status.XMLBufferSize > 0) {
-        try {
-          std::string answer = AnswerText(Status);
-          LogDetail(tag + " : XMLBuffer=" + answer);
-          ReadVerdict(answer, Out);
-        } catch (...) {
-          LogDetail(tag + " : Error: " + CaughtMessage());
-        }
-      }
-      LogDetail(tag + " : Buf EXIT");
-    }
-  }
+  SendForAnswer(Driver, tag, Document, [&Out](const std::string& Answer) { ReadVerdict(Answer, Out); });
   LogDetail(tag + " : ResultValue = " + Out + "; Result =" + (Out.empty() ? "False" : "True"));
   if (BridgeState().CheckMarkingAlwaysOK) {
     Out = NoVerdict();
