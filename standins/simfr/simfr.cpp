@@ -24,7 +24,7 @@
 //   Document.AnswerUnterminated=1  own memory without a zero byte, XMLBufferSize its exact length
 //   Document.AnswerFillsBuffer=1   the caller's buffer filled over its whole size (the answer, then blanks),
 //                               no zero byte written; the journal says whether an offered buffer came
-//                               blank (XMLBufferBlank)
+//                               blank over its size (XMLBufferBlank)
 //   Document.FieldsFilled=n     written back into FieldsFilled
 //   MenuOperation.Param=n       written back into the output parameter
 //   Dialog.<n>.FuncID=1|5|...   callbacks raised during ZFKInitXML or ZFKInit, for n = 1, 2, ... while
@@ -355,9 +355,9 @@ SIMFR_EXPORT int32_t ZFK_STDCALL ZFKFiscalDocument(int32_t Number, const char* D
     int32_t offeredSize = Status->XMLBufferSize;
     FillStatus(s, Status, 0);
     if (offered != 0 && offeredSize > 0) {
-      // An offered buffer comes as blanks over its size and a zero byte beyond it.
+      // An offered buffer comes as blanks over its size (nothing beyond the size is the register's to read).
       const char* buf = reinterpret_cast<const char*>(static_cast<uintptr_t>(offered));
-      bool blank = buf[offeredSize] == '\0';
+      bool blank = true;
       for (int32_t i = 0; i < offeredSize && blank; ++i) blank = buf[i] == ' ';
       e.Field("XMLBufferBlank", YesNo(blank));
     }
