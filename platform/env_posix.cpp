@@ -21,6 +21,7 @@
 #include <mutex>
 
 #include "platform/Env.h"
+#include "platform/FileNameCase.h"
 
 namespace zplat {
 namespace {
@@ -60,7 +61,7 @@ struct ProfileLine {
 bool LoadProfileSection(const std::string& file, const std::string& section, std::vector<ProfileLine>& out) {
   // A name without a folder lies in the Windows folder, which this system does not have.
   if (file.find('/') == std::string::npos) return false;
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(FindFileNameCase(file).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   std::string data;
   char buf[8192];
@@ -218,29 +219,30 @@ class PosixEnv final : public Env {
     char buf[4096];
     return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
   }
-  bool ChangeDirectory(const std::string& dir) override { return ::chdir(dir.c_str()) == 0; }
+  bool ChangeDirectory(const std::string& dir) override { return ::chdir(FindFileNameCase(dir).c_str()) == 0; }
 
   bool DirectoryExists(const std::string& path) override {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(FindFileNameCase(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   }
   bool FileExists(const std::string& path) override {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(FindFileNameCase(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
   }
-  bool MakeDirectory(const std::string& path) override { return ::mkdir(path.c_str(), 0777) == 0; }
-  bool RemoveFile(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
-  bool RemoveFolder(const std::string& path) override { return ::rmdir(path.c_str()) == 0; }
+  bool MakeDirectory(const std::string& path) override { return ::mkdir(FindFileNameCase(path).c_str(), 0777) == 0; }
+  bool RemoveFile(const std::string& path) override { return ::unlink(FindFileNameCase(path).c_str()) == 0; }
+  bool RemoveFolder(const std::string& path) override { return ::rmdir(FindFileNameCase(path).c_str()) == 0; }
   std::vector<std::string> ListFiles(const std::string& dir, const std::string& suffix) override {
     std::vector<std::string> names;
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    std::string folder = dir.empty() ? std::string(".") : FindFileNameCase(dir);
+    DIR* d = ::opendir(folder.c_str());
     if (!d) return names;
     std::string want = Lower(suffix);
     while (struct dirent* e = ::readdir(d)) {
       std::string n = e->d_name;
       if (n.size() < want.size() || Lower(n.substr(n.size() - want.size())) != want) continue;
-      std::string full = (dir.empty() ? std::string(".") : dir) + "/" + n;
-      if (FileExists(full)) names.push_back(n);
+      struct stat st;
+      if (::stat((folder + "/" + n).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(n);
     }
     ::closedir(d);
     std::sort(names.begin(), names.end());
@@ -248,7 +250,7 @@ class PosixEnv final : public Env {
   }
   bool ReadWholeFile(const std::string& path, std::string& data) override {
     data.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(FindFileNameCase(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     char buf[65536];
     ssize_t n;
@@ -257,7 +259,7 @@ class PosixEnv final : public Env {
     return n == 0;
   }
   bool WriteWholeFile(const std::string& path, const std::string& data) override {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = ::open(FindFileNameCase(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     bool ok = WriteAll(fd, data.data(), data.size());
     return ::close(fd) == 0 && ok;
@@ -265,7 +267,7 @@ class PosixEnv final : public Env {
 
   FileHandle OpenShared(const std::string& path, bool append, bool writeThrough, uint32_t& error) override {
     error = 0;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (writeThrough ? O_SYNC : 0), 0666);
+    int fd = ::open(FindFileNameCase(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (writeThrough ? O_SYNC : 0), 0666);
     if (fd < 0) {
       error = MapErrno(errno);
       return kInvalidFile;
@@ -349,9 +351,10 @@ class PosixEnv final : public Env {
   }
 
   void* LoadModule(const std::string& name) override {
-    void* h = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    bool bare = name.find('/') == std::string::npos;
+    void* h = dlopen(bare ? name.c_str() : FindFileNameCase(name).c_str(), RTLD_NOW | RTLD_LOCAL);
     // Windows also looks in the current folder for a name without one.
-    if (!h && name.find('/') == std::string::npos) h = dlopen(("./" + name).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h && bare) h = dlopen(FindFileNameCase("./" + name).c_str(), RTLD_NOW | RTLD_LOCAL);
     return h;
   }
   void* FindSymbol(void* lib, const std::string& name) override { return lib ? dlsym(lib, name.c_str()) : nullptr; }

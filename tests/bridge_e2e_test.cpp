@@ -235,6 +235,39 @@ TEST_F(BridgeE2E, InitOverAMergeOfTwoDriversThenStatusDrawerErrorsAndDone) {
   EXPECT_EQ(Calls("fr2").size(), before2);
 }
 
+// Files found whatever the letter case of their names, as on Windows: a driver file named Kassa1.ini through
+// a Merge line that says kassa1.ini, its register library and parameter file under other cases too.
+TEST_F(BridgeE2E, DriverFilesAreFoundWhateverTheCaseOfTheirNames) {
+  Register("Fr1", ZV_SIMFR_PATH, "");
+  folder_.Write("Kassa1.ini", "[Main]\r\nDriverName=fr1" + std::string(simfr::kLibSuffix) +
+                                  "\r\nParamXMLFile=PARAMXML.XML\r\n[userInterface]\r\nshowMessage=1\r\n");
+  ZolvaneIni("only=kassa1.ini\r\n");
+  Load();
+  ASSERT_TRUE(api_.Init());
+  EXPECT_EQ(Calls("Fr1"), (std::vector<std::string>{"ZFKInitXML", "ZFKStarted"}));
+  const JournalEntry* init = Find("Fr1", "ZFKInitXML");
+  ASSERT_NE(init, nullptr);
+  EXPECT_NE(init->Text("ParamsXml").find("<Port>COM1</Port>"), std::string::npos);
+  EXPECT_TRUE(api_.SetFiscReg("only"));
+  api_.Done();
+  EXPECT_EQ(Calls("Fr1").back(), "ZFKDone");
+}
+
+#if !defined(_WIN32)
+// Where two driver files differ only in case, the one of exactly the name looked for is taken.
+TEST_F(BridgeE2E, AnExactlyNamedDriverFileWinsOverOneThatDiffersInCase) {
+  Register("fr1", ZV_SIMFR_PATH, "");
+  Register("fr2", ZV_SIMFR_PATH, "");
+  DriverFile("Kassa1.ini", "fr2");
+  DriverFile("kassa1.ini", "fr1");
+  ZolvaneIni("only=Kassa1.ini\r\n");  // driver files are keyed, and looked for, in lower case
+  Load();
+  ASSERT_TRUE(api_.Init());
+  EXPECT_EQ(Calls("fr1"), (std::vector<std::string>{"ZFKInitXML", "ZFKStarted"}));
+  EXPECT_TRUE(Calls("fr2").empty());
+}
+#endif
+
 // An initialisation answer that fills the whole answer buffer without a zero byte is read within it.
 TEST_F(BridgeE2E, InitAnswerWithoutZeroByteStaysInsideTheBuffer) {
   Register("fr", ZV_SIMFR_PATH, "InitXML.AnswerUnterminated=1\n");
