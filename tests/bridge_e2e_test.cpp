@@ -238,19 +238,25 @@ TEST_F(BridgeE2E, InitOverAMergeOfTwoDriversThenStatusDrawerErrorsAndDone) {
 // Files found whatever the letter case of their names, as on Windows: a driver file named Kassa1.ini through
 // a Merge line that says kassa1.ini, its register library and parameter file under other cases too.
 TEST_F(BridgeE2E, DriverFilesAreFoundWhateverTheCaseOfTheirNames) {
-  Register("Fr1", ZV_SIMFR_PATH, "");
-  folder_.Write("Kassa1.ini", "[Main]\r\nDriverName=fr1" + std::string(simfr::kLibSuffix) +
+  Register("Fr7", ZV_SIMFR_PATH, "");
+#if defined(_WIN32)
+  // The register names its journal after the module name that the system reports: ask for it as it is named.
+  const std::string driverName = "Fr7";
+#else
+  const std::string driverName = "fr7";
+#endif
+  folder_.Write("Kassa1.ini", "[Main]\r\nDriverName=" + driverName + simfr::kLibSuffix +
                                   "\r\nParamXMLFile=PARAMXML.XML\r\n[userInterface]\r\nshowMessage=1\r\n");
   ZolvaneIni("only=kassa1.ini\r\n");
   Load();
   ASSERT_TRUE(api_.Init());
-  EXPECT_EQ(Calls("Fr1"), (std::vector<std::string>{"ZFKInitXML", "ZFKStarted"}));
-  const JournalEntry* init = Find("Fr1", "ZFKInitXML");
+  EXPECT_EQ(Calls("Fr7"), (std::vector<std::string>{"ZFKInitXML", "ZFKStarted"}));
+  const JournalEntry* init = Find("Fr7", "ZFKInitXML");
   ASSERT_NE(init, nullptr);
   EXPECT_NE(init->Text("ParamsXml").find("<Port>COM1</Port>"), std::string::npos);
   EXPECT_TRUE(api_.SetFiscReg("only"));
   api_.Done();
-  EXPECT_EQ(Calls("Fr1").back(), "ZFKDone");
+  EXPECT_EQ(Calls("Fr7").back(), "ZFKDone");
 }
 
 #if !defined(_WIN32)
