@@ -4,6 +4,12 @@
 
 #include "platform/Library.h"
 
+// The C++ runtime linked into the library keeps a reserve for exceptions thrown when memory runs out, made
+// at load and never freed by the runtime itself; this frees it.
+namespace __gnu_cxx {
+void __freeres() noexcept;
+}
+
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
@@ -12,6 +18,9 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
     case DLL_PROCESS_DETACH:
       // A reserved pointer means that the process ends: the libraries loaded after this one are gone.
       zplat::LibraryUnloading(reserved != nullptr);
+      // Only when the host frees the library and may load it again: at process exit the memory goes with
+      // the process.
+      if (!reserved) __gnu_cxx::__freeres();
       return TRUE;
     default:
       return TRUE;

@@ -16,9 +16,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "platform/Env.h"
 #include "platform/FileNameCase.h"
@@ -142,12 +144,38 @@ std::string Convert(const char* to, const char* from, const std::string& text) {
   return out;
 }
 
-locale_t UserLocale() {
-  static locale_t loc = [] {
-    locale_t l = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
-    return l ? l : newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  }();
-  return loc;
+locale_t NewUserLocale() {
+  locale_t l = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
+  return l ? l : newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+}
+
+// The user's locale of the date and time texts, made at the first text and freed with the library's
+// statics: a host may load and unload the library many times in one process. A text asked for after that
+// (a static of another unit that logs at its end) gets a locale of its own for the one call.
+std::atomic<locale_t> g_userLocale{static_cast<locale_t>(0)};
+std::atomic<bool> g_userLocaleFreed{false};
+
+struct UserLocaleRelease {
+  ~UserLocaleRelease() {
+    g_userLocaleFreed.store(true);
+    if (locale_t l = g_userLocale.exchange(static_cast<locale_t>(0))) freelocale(l);
+  }
+};
+
+// The locale to format with; `own` is set when the caller must free it.
+locale_t UserLocale(bool& own) {
+  static UserLocaleRelease release;
+  own = false;
+  if (g_userLocaleFreed.load()) {
+    own = true;
+    return NewUserLocale();
+  }
+  locale_t l = g_userLocale.load();
+  if (l) return l;
+  locale_t made = NewUserLocale();
+  if (g_userLocale.compare_exchange_strong(l, made)) return made;
+  freelocale(made);  // another thread made it first
+  return l;
 }
 
 std::string FormatMoment(double when, const char* fmt) {
@@ -164,7 +192,10 @@ std::string FormatMoment(double when, const char* fmt) {
   long days = static_cast<long>(when);
   t.tm_wday = static_cast<int>(((days % 7) + 7 + 6) % 7);  // 30 December 1899 was a Saturday
   char buf[128];
-  size_t n = strftime_l(buf, sizeof buf, fmt, &t, UserLocale());
+  bool own = false;
+  locale_t loc = UserLocale(own);
+  size_t n = loc ? strftime_l(buf, sizeof buf, fmt, &t, loc) : strftime(buf, sizeof buf, fmt, &t);
+  if (own && loc) freelocale(loc);
   return std::string(buf, n);
 }
 
@@ -388,7 +419,10 @@ class PosixEnv final : public Env {
 }  // namespace
 
 Env* Env::Default() {
-  static PosixEnv* env = new PosixEnv;
+  // In static storage and never destroyed: it serves to the very last call of an unload, and leaves nothing
+  // on the heap when the library is unloaded.
+  alignas(PosixEnv) static unsigned char storage[sizeof(PosixEnv)];
+  static PosixEnv* env = new (storage) PosixEnv;
   return env;
 }
 

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <new>
 #include <vector>
 
 #include "platform/Env.h"
@@ -247,7 +248,10 @@ class WindowsEnv final : public Env {
 }  // namespace
 
 Env* Env::Default() {
-  static WindowsEnv* env = new WindowsEnv;
+  // In static storage and never destroyed: it serves to the very last call of an unload, and leaves nothing
+  // on the heap when the library is unloaded.
+  alignas(WindowsEnv) static unsigned char storage[sizeof(WindowsEnv)];
+  static WindowsEnv* env = new (storage) WindowsEnv;
   return env;
 }
 

@@ -459,3 +459,16 @@ SIMFR_EXPORT int32_t ZFK_STDCALL ZFKOpenDrawer(int32_t Number, int32_t DrawerNum
   return NextResult(s, "ZFKOpenDrawer");
 }
 #endif
+
+#if defined(_WIN32)
+// The static C++ runtime's reserve for exceptions, freed when the bridge frees the register, as the bridge
+// frees its own (platform/entry_windows.cpp), so that load cycles measure the bridge alone.
+namespace __gnu_cxx {
+void __freeres() noexcept;
+}
+
+extern "C" int __stdcall DllMain(void*, unsigned long reason, void* reserved) {
+  if (reason == 0 /* DLL_PROCESS_DETACH */ && !reserved) __gnu_cxx::__freeres();
+  return 1;
+}
+#endif

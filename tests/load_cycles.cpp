@@ -1,0 +1,83 @@
+// The built library loaded and unloaded again and again in one process, as a host may do over a day.
+//
+//   load_cycles CYCLES [bare]
+//
+// Each cycle loads the library from a folder laid out as a host's (zolvane.ini with one driver on the
+// simulated register, database-less), runs Init, the status questions, a printed line and text, an X
+// report, the error texts and Done, and unloads it; with "bare" it only loads and unloads. Under valgrind
+// this shows what the cycles leave behind; on Windows it prints how the process's private memory grew.
+// Answers 1 when a cycle fails.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "bridge/uKolfa_types.h"
+#include "standins/simfr/ProcessMemory.h"
+#include "standins/simfr/TestFolder.h"
+
+namespace {
+
+#if defined(_WIN32)
+const char kLibraryName[] = "Zolvane.dll";
+#else
+const char kLibraryName[] = "zolvane.so";
+#endif
+
+bool Shift(const simfr::Module& lib) {
+  auto Init = lib.Get<bool(ZFK_STDCALL*)()>("Init");
+  auto Done = lib.Get<void(ZFK_STDCALL*)()>("Done");
+  auto GetPaperStatus = lib.Get<int32_t(ZFK_STDCALL*)()>("GetPaperStatus");
+  auto GetLastWarningMessage = lib.Get<int32_t(ZFK_STDCALL*)(char*)>("GetLastWarningMessage");
+  auto PrintLine = lib.Get<int32_t(ZFK_STDCALL*)(const char*, const char*)>("PrintLine");
+  auto PrintText = lib.Get<int32_t(ZFK_STDCALL*)(const char*, const char*)>("PrintText");
+  auto PrintXReport = lib.Get<int32_t(ZFK_STDCALL*)(const char*)>("PrintXReport");
+  auto GetLastErrorMessageEx = lib.Get<int32_t(ZFK_STDCALL*)(char*)>("GetLastErrorMessageEx");
+  auto SetFiscReg = lib.Get<bool(ZFK_STDCALL*)(const char*)>("SetFiscReg");
+  if (!Init || !Done || !GetPaperStatus || !GetLastWarningMessage || !PrintLine || !PrintText || !PrintXReport ||
+      !GetLastErrorMessageEx || !SetFiscReg)
+    return false;
+  if (!Init()) return false;
+  char text[512];
+  bool ok = GetPaperStatus() == 0 && PrintLine("line", "") == 0 &&
+            PrintText("text\r\n<bc>4600000000000</bc>", "") == 0 && PrintXReport("&CASHIERNAME=x") == 0 &&
+            SetFiscReg("fr");
+  GetLastWarningMessage(text);
+  ok = GetLastErrorMessageEx(nullptr) >= 0 && ok;
+  Done();
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int cycles = argc > 1 ? std::atoi(argv[1]) : 10;
+  bool bare = argc > 2 && std::strcmp(argv[2], "bare") == 0;
+  simfr::TestFolder folder("load_cycles");
+  folder.Install(ZV_ZOLVANE_PATH, kLibraryName);
+  folder.Install(ZV_SIMFR_PATH, std::string("fr") + simfr::kLibSuffix);
+  folder.Write("zolvane.ini", "[Merge]\r\nfr=fr.ini\r\n[Dravel]\r\nDravelWithOutDB=1\r\n");
+  folder.Write("fr.ini", std::string("[Main]\r\nDriverName=fr") + simfr::kLibSuffix +
+                             "\r\nParamXMLFile=paramxml.xml\r\n[userInterface]\r\nshowMessage=0\r\n");
+  folder.Write("paramxml.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<xmlConfig>\r\n</xmlConfig>\r\n");
+
+  uint64_t before = 0;
+  for (int i = 0; i < cycles; ++i) {
+    {
+      simfr::Module lib(folder.File(kLibraryName));
+      if (!lib.Loaded() || (!bare && !Shift(lib))) {
+        std::fprintf(stderr, "cycle %d failed\n", i + 1);
+        return 1;
+      }
+    }
+    // The first cycle settles what the process keeps once (the loader's own records, the C runtime).
+    if (i == 0) before = simfr::PrivateBytes();
+  }
+  uint64_t after = simfr::PrivateBytes();
+  if (before && cycles > 1)
+    std::printf("private memory: %llu bytes after the first cycle, %llu after %d; %.1f bytes a cycle\n",
+                static_cast<unsigned long long>(before), static_cast<unsigned long long>(after), cycles,
+                (static_cast<double>(after) - static_cast<double>(before)) / (cycles - 1));
+  return 0;
+}
