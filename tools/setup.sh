@@ -29,7 +29,8 @@ fi
 
 pkgs=(g++-multilib mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix cmake ninja-build make
       wine wine32:i386 libgtest-dev dpkg-dev
-      firebird-dev libfbclient2:i386 firebird3.0-server firebird3.0-utils)
+      firebird-dev libfbclient2:i386 firebird3.0-server firebird3.0-utils
+      clang libclang-rt-14-dev valgrind libc6-dbg:i386)
 for p in "${pkgs[@]}"; do have "$p" || need+=("$p"); done
 
 if [ ${#need[@]} -gt 0 ] || [ "${updated:-yes}" = no ] || [ ! -d /var/lib/apt/lists ] \

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both 32-bit targets and runs every test: Linux, Linux under
-# AddressSanitizer and UBSan, and Windows under Wine.
+# Installs what is missing, builds both 32-bit targets and runs every test: Linux (with the load cycles
+# under valgrind), Linux under AddressSanitizer and UBSan, Windows under Wine, and the fuzz targets for a
+# bounded time each (tools/fuzz.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -32,4 +33,6 @@ echo "== Linux, AddressSanitizer and UBSan"
 ctest --preset asan || status=1
 echo "== Windows, under Wine"
 ctest --preset win || status=1
+echo "== Fuzz targets, a bounded time each"
+bash tools/fuzz.sh || status=1
 exit $status

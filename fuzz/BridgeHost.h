@@ -1,0 +1,51 @@
+// The host and the lower driver of the bridge's fuzz targets.
+//
+// `StartBridge` loads the library the way a host does (the load hook, then Init) in a folder of its own under
+// an Env that finds the library there, never sleeps, and answers the lower driver's and the marking-check
+// library's entry points from `Answers`, which a target fills from its input before each call of an export.
+// The driver is initialised once and stays so for the whole run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "bridge/uKolfa_types.h"
+
+namespace zvfuzz {
+
+struct DriverAnswers {
+  int32_t Result = 0;          // every entry point's return value
+  ZFKStatus Status{};          // copied into each record the bridge offers, `Size` excepted
+  std::string Xml;             // what `XMLBuffer` points to (a zero byte follows); unset when `XmlSet` is false
+  bool XmlSet = false;
+  int32_t XmlSize = 0;         // `XMLBufferSize` then
+  ZFKLastLogicError LogicError{};
+  std::string MarkingAnswer;   // the marking-check library's answer (a zero byte follows)
+  bool MarkingAnswerSet = false;
+};
+extern DriverAnswers Answers;
+
+// Once per process, from the targets' LLVMFuzzerInitialize (BridgeHost.cpp); later calls do nothing. The
+// library's start-up makes that folder the current one.
+void StartBridge();
+
+}  // namespace zvfuzz
+
+// The exports, as the host declares them.
+extern "C" {
+bool ZFK_STDCALL Init();
+void ZFK_STDCALL Done();
+int32_t ZFK_STDCALL GetPaperStatus();
+int32_t ZFK_STDCALL GetLastDocNumberFromDrv();
+int32_t ZFK_STDCALL GetLastWarningMessage(char* Dest);
+int32_t ZFK_STDCALL GetZFKStatus(int32_t Number, ZFKStatus* Status, int32_t Fields);
+int32_t ZFK_STDCALL OpenDrawer(int32_t DrawerNum);
+void ZFK_STDCALL GetLastErrorMessage(char** Result);
+int32_t ZFK_STDCALL GetLastErrorMessageEx(char* Dest);
+int32_t ZFK_STDCALL GetErrorMessage(int32_t Error, char* Dest);
+int32_t ZFK_STDCALL PrintLine(const char* ALine, const char* ParamStr);
+int32_t ZFK_STDCALL PrintText(const char* ASeq, const char* ParamStr);
+int32_t ZFK_STDCALL PrintXReport(const char* ParamStr);
+int32_t ZFK_STDCALL PrintZReport(const char* ParamStr);
+int32_t ZFK_STDCALL PrintOpenShiftReport(const char* ParamStr);
+}

@@ -1,0 +1,32 @@
+// The lower driver's status record, any bytes in it, read by every export that asks for the status.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "fuzz/BridgeHost.h"
+
+using zvfuzz::Answers;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider in(data, size);
+  std::vector<uint8_t> record = in.ConsumeBytes<uint8_t>(sizeof(ZFKStatus));
+  record.resize(sizeof(ZFKStatus));
+  std::memcpy(&Answers.Status, record.data(), sizeof(ZFKStatus));
+  Answers.Result = in.ConsumeIntegral<int32_t>();
+  Answers.XmlSet = in.ConsumeBool();
+  Answers.XmlSize = in.ConsumeIntegralInRange<int32_t>(-2, 64);
+  Answers.Xml = in.ConsumeRemainingBytesAsString();
+
+  (void)GetPaperStatus();
+  (void)GetLastDocNumberFromDrv();
+  char warning[91 + 16];
+  std::memset(warning, 0x7F, sizeof warning);
+  if (GetLastWarningMessage(warning) == 0 && std::memchr(warning, 0, 91) == nullptr) std::abort();
+  ZFKStatus host{};
+  host.Size = sizeof host;
+  (void)GetZFKStatus(1, &host, 0x4000);
+  (void)OpenDrawer(1);
+  return 0;
+}
