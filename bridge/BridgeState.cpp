@@ -5,8 +5,16 @@
 
 namespace {
 
-// Never destroyed: the shut-down at process exit may run after the run time has destroyed its statics.
+// Not destroyed with the statics: the shut-down at process exit may run after the run time has destroyed
+// them. An unload that the process outlives frees it (FreeBridgeState).
 TBridgeState* gState = nullptr;
+
+void FreeState(TBridgeState* Old) {
+  if (!Old) return;
+  delete Old->ReceiptList;
+  delete Old->_ixDB;
+  delete Old;
+}
 
 }  // namespace
 
@@ -18,9 +26,11 @@ TBridgeState& BridgeState() {
 void ResetBridgeState() {
   TBridgeState* old = gState;
   gState = new TBridgeState();
-  if (old) {
-    delete old->ReceiptList;
-    delete old->_ixDB;
-    delete old;
-  }
+  FreeState(old);
+}
+
+void FreeBridgeState() {
+  TBridgeState* old = gState;
+  gState = nullptr;
+  FreeState(old);
 }

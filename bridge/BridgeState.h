@@ -101,3 +101,6 @@ TBridgeState& BridgeState();
 // For tests: frees the driver objects and the receipt list without calling any lower driver, and puts a
 // fresh object in place (a library still loaded stays loaded).
 void ResetBridgeState();
+// At an unload that the process outlives (a host may load the library many times): frees the object and
+// what it owns, so that nothing of the library stays behind; a later call of `BridgeState` makes a new one.
+void FreeBridgeState();

@@ -44,6 +44,9 @@ void LibraryUnloading(bool ProcessEnding) {
     LibExitProc();
     DatabaseShutDown();
     SetDefaultIniFileName("");
+    // The host may load the library again: nothing of this load stays behind. At the process end the
+    // memory goes with the process, and a handler that runs later may still reach the state.
+    if (!ProcessEnding) FreeBridgeState();
   } catch (...) {
     // Nothing may leave the entry point.
   }
