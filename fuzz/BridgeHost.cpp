@@ -111,11 +111,11 @@ class HostEnv : public zplat::EnvWrapper {
   uint32_t tick_ = 0;
 };
 
-void Write(const std::string& name, const std::string& text) {
-  if (!zplat::GetEnv()->WriteWholeFile(g_folder + "/" + name, text)) std::abort();
-}
-
 }  // namespace
+
+void WriteHostFile(const std::string& Name, const std::string& Data) {
+  if (!zplat::GetEnv()->WriteWholeFile(g_folder + "/" + Name, Data)) std::abort();
+}
 
 void StartBridge() {
   static bool started = false;
@@ -132,10 +132,10 @@ void StartBridge() {
   static HostEnv env;
   zplat::SetEnv(&env);
   // The log writes nothing below its level; the database is left out.
-  Write("zolvane.ini",
+  WriteHostFile("zolvane.ini",
         "[LOG]\r\nLevel=0\r\nDebugLevel=0\r\n[Merge]\r\nfr=fuzzfr.ini\r\n[Dravel]\r\nDravelWithOutDB=1\r\n");
-  Write("fuzzfr.ini", "[Main]\r\nDriverName=fuzzfr\r\nParamXMLFile=paramxml.xml\r\n[userInterface]\r\nshowMessage=0\r\n");
-  Write("paramxml.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<xmlConfig>\r\n</xmlConfig>\r\n");
+  WriteHostFile("fuzzfr.ini", "[Main]\r\nDriverName=fuzzfr\r\nParamXMLFile=paramxml.xml\r\n[userInterface]\r\nshowMessage=0\r\n");
+  WriteHostFile("paramxml.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<xmlConfig>\r\n</xmlConfig>\r\n");
   zplat::LibraryLoaded();
   if (!Init()) std::abort();
 }

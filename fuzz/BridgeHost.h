@@ -25,6 +25,9 @@ struct DriverAnswers {
 };
 extern DriverAnswers Answers;
 
+// Writes a file into the library's folder (a template the library reads, say).
+void WriteHostFile(const std::string& Name, const std::string& Data);
+
 // Once per process, from the targets' LLVMFuzzerInitialize (BridgeHost.cpp); later calls do nothing. The
 // library's start-up makes that folder the current one.
 void StartBridge();
@@ -48,4 +51,13 @@ int32_t ZFK_STDCALL PrintText(const char* ASeq, const char* ParamStr);
 int32_t ZFK_STDCALL PrintXReport(const char* ParamStr);
 int32_t ZFK_STDCALL PrintZReport(const char* ParamStr);
 int32_t ZFK_STDCALL PrintOpenShiftReport(const char* ParamStr);
+int32_t ZFK_STDCALL PrintCorrectionReceipt(const char* ParamStr);
+int32_t ZFK_STDCALL BeginFiscalReceipt(const char* ParamStr);
+int32_t ZFK_STDCALL PrintReceiptItem(const char* Description, double Quantity, double UnitPrice, int32_t VATNumber,
+                                     const char* UnitMeasure, int32_t Section, const char* ParamStr);
+int32_t ZFK_STDCALL EndFiscalReceipt(double CashSum, double CardSum1, double CardSum2, double CardSum3,
+                                     double CardSum4, const char* ParamStr);
+int32_t ZFK_STDCALL ReturnGoods(double CashSum, double CardSum1, double CardSum2, double CardSum3, double CardSum4,
+                                const char* ParamStr);
+int32_t ZFK_STDCALL ResetReceipt(const char* ParamStr);
 }

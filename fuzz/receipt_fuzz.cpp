@@ -1,0 +1,60 @@
+// A receipt from the host: the parameter strings, texts and numbers of its opening, items and closing (a
+// sale or a return), and the lower driver's answers to the documents sent.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz/BridgeHost.h"
+
+using zvfuzz::Answers;
+
+namespace {
+
+// Money and quantities as a host sends them: mostly restaurant-sized, sometimes anything at all.
+double Number(FuzzedDataProvider& in) {
+  if (in.ConsumeBool()) return in.ConsumeFloatingPoint<double>();
+  return in.ConsumeIntegralInRange<int32_t>(-100000, 10000000) / 1000.0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider in(data, size);
+  Answers = zvfuzz::DriverAnswers{};
+  Answers.Result = in.ConsumeIntegralInRange<int32_t>(-1, 2);
+  std::vector<uint8_t> record = in.ConsumeBytes<uint8_t>(sizeof(ZFKStatus));
+  record.resize(sizeof(ZFKStatus));
+  std::memcpy(&Answers.Status, record.data(), sizeof(ZFKStatus));
+  Answers.Status.NotReady = 0;
+  Answers.XmlSet = in.ConsumeBool();
+  Answers.XmlSize = in.ConsumeIntegralInRange<int32_t>(-1, 256);
+  Answers.Xml = in.ConsumeRandomLengthString(256);
+
+  std::string open = in.ConsumeRandomLengthString(128);
+  (void)BeginFiscalReceipt(open.c_str());
+  int items = in.ConsumeIntegralInRange<int>(0, 4);
+  for (int i = 0; i < items; ++i) {
+    std::string description = in.ConsumeRandomLengthString(32);
+    std::string unit = in.ConsumeRandomLengthString(8);
+    std::string params = in.ConsumeRandomLengthString(128);
+    double quantity = Number(in);
+    double price = Number(in);
+    int32_t vat = in.ConsumeIntegralInRange<int32_t>(-1, 8);
+    int32_t section = in.ConsumeIntegralInRange<int32_t>(-1, 20);
+    (void)PrintReceiptItem(description.c_str(), quantity, price, vat, unit.c_str(), section, params.c_str());
+  }
+  bool sale = in.ConsumeBool();
+  double sums[5];
+  for (double& s : sums) s = Number(in);
+  std::string close = in.ConsumeRemainingBytesAsString();
+  if (sale)
+    (void)EndFiscalReceipt(sums[0], sums[1], sums[2], sums[3], sums[4], close.c_str());
+  else
+    (void)ReturnGoods(sums[0], sums[1], sums[2], sums[3], sums[4], close.c_str());
+  // Whatever is left open goes, so that each input starts from no receipt.
+  (void)ResetReceipt(open.c_str());
+  (void)ResetReceipt(close.c_str());
+  return 0;
+}
