@@ -13,46 +13,47 @@ using bridgelog::LogInfo;
 
 namespace {
 
-const std::string kTag = "[PrintCorrectionReceipt]: ";
+constexpr char kTag[] = "[PrintCorrectionReceipt]: ";
 
 std::string Placeholder(const std::string& Name) { return "{{" + Name + "}}"; }
 
 }  // namespace
 
 int32_t DoPrintCorrectionReceipt(TFiscRegDriver* Driver, const char* ParamStr) {
+  const std::string tag = kTag;
   int32_t result = 999;
   const std::string params = ParamStr ? ParamStr : "";
   try {
-    LogInfo(kTag + "ParamStr = " + params);
+    LogInfo(tag + "ParamStr = " + params);
     if (!Driver) return result;
     const std::string fileName = BridgeState().ModuleNameDir + zplat::kPathDelim + kCorrectionReceiptFile;
-    LogInfo(kTag + "FileName = " + fileName);
+    LogInfo(tag + "FileName = " + fileName);
     std::string bytes;
     int32_t size = ReadWholeFile(fileName, &bytes);
-    LogInfo(kTag + "CorrectionReceiptBufXML Size = " + std::to_string(size));
+    LogInfo(tag + "CorrectionReceiptBufXML Size = " + std::to_string(size));
     std::string document = zplat::GetEnv()->Utf8ToAnsi(bytes);
-    LogInfo(kTag + "CorrectionReceiptXML = " + document);
+    LogInfo(tag + "CorrectionReceiptXML = " + document);
     std::string key;
     for (int32_t i = 1; GetParamNameByIndex(params, i, key); ++i) {
       std::string value = GetParamStr(params, key, "");
-      LogInfo(kTag + "Param = " + key + "; Val = " + value);
+      LogInfo(tag + "Param = " + key + "; Val = " + value);
       document = ReplaceAllText(document, Placeholder(key), value);
     }
     const std::pair<const char*, const std::string*> station[] = {
         {"StationId", &Driver->StationId}, {"StationCode", &Driver->StationCode}, {"StationName", &Driver->StationName}};
     for (const auto& [name, value] : station) {
-      LogInfo(kTag + name + " = " + *value);
+      LogInfo(tag + name + " = " + *value);
       document = ReplaceAllText(document, Placeholder(name), *value);
     }
-    LogInfo(kTag + "Modified CorrectionReceiptXML = " + document);
+    LogInfo(tag + "Modified CorrectionReceiptXML = " + document);
     if (Driver->ZFKFiscalDocument) {
       ZFKStatus status;
       int32_t code = SendFiscalDocument(Driver, document, status);
-      LogInfo(kTag + "ZFKFiscalDocumentResult = " + std::to_string(code));
+      LogInfo(tag + "ZFKFiscalDocumentResult = " + std::to_string(code));
       result = code;
     }
   } catch (...) {
-    LogError(kTag + CaughtMessage());
+    LogError(tag + CaughtMessage());
     result = 999;
   }
   return result;
