@@ -5,6 +5,7 @@
 // host: each wrapper answers its failure value should one escape a body.
 #include <cstdint>
 
+#include "bridge/Command.h"
 #include "bridge/CorrectionReceipt.h"
 #include "bridge/ErrorText.h"
 #include "bridge/HostAttach.h"
@@ -246,6 +247,16 @@ ZV_EXPORT int32_t ZFK_STDCALL PrintOpenShiftReport(const char* ParamStr) {
 ZV_EXPORT int32_t ZFK_STDCALL PrintCorrectionReceipt(const char* ParamStr) {
   try {
     return DoPrintCorrectionReceipt(GetCurrentDriver(), ParamStr);
+  } catch (...) {
+    return 999;
+  }
+}
+
+// ---- host commands ----
+
+ZV_EXPORT int32_t ZFK_STDCALL Command(char* ParamStr) {
+  try {
+    return DoCommand(GetCurrentDriver(), ParamStr);
   } catch (...) {
     return 999;
   }

@@ -664,4 +664,72 @@ TEST_F(BridgeE2E, CorrectionReceiptFillsTheTemplateBesideTheLibrary) {
   EXPECT_EQ(e->Field("FieldsFilled"), "0");
 }
 
+// ---- host commands and the whole interface ----
+
+using CommandFn = int32_t(ZFK_STDCALL*)(char*);
+
+// A host's buffer for Command, with room to spare.
+struct HostBuffer {
+  explicit HostBuffer(const std::string& Params) : Bytes(4096, '\0') {
+    std::memcpy(Bytes.data(), Params.c_str(), Params.size() + 1);
+  }
+  char* Data() { return Bytes.data(); }
+  std::string Text() const { return Bytes.data(); }
+  std::vector<char> Bytes;
+};
+
+TEST_F(BridgeE2E, CommandsWriteBackIntoTheHostsBufferAndReachTheRegister) {
+  Register("fr", ZV_SIMFR_PATH,
+           "Status.LastDocNum=41\nStatus.LastReceiptNum=7\nStatus.SerialNum=0128000000012345\n"
+           "Document.Answer=<Answer><DocumentInfo GlobalId=\"77\"/></Answer>\nZFKMenuOperation.Result=3\n");
+  DriverFile("kassa.ini", "fr", 0, "CutAfterPrint=0\r\nFRSleep=0\r\n");
+  ZolvaneIni("only=kassa.ini\r\n");
+  Load();
+  auto command = library_->Get<CommandFn>("Command");
+  ASSERT_NE(command, nullptr);
+  HostBuffer early("&CMD=GETNEXTBILL");
+  EXPECT_EQ(command(early.Data()), 999) << "no driver yet";
+  EXPECT_EQ(early.Text(), "&CMD=GETNEXTBILL");
+  ASSERT_TRUE(api_.Init());
+
+  HostBuffer next("&CMD=GETNEXTBILL&Table=5");
+  EXPECT_EQ(command(next.Data()), 0);
+  EXPECT_EQ(next.Text(), "&CMD=GETNEXTBILL&Table=5&BILL=42&ReceiptNum=8&SERIALNUMBER=0128000000012345");
+  HostBuffer cash("&CMD=CASHINPUT&SUM=10&ReceiptInstanceGUID=G1");
+  EXPECT_EQ(command(cash.Data()), 0);
+  HostBuffer id("&CMD=CURRENTGLOBALID&ReceiptInstanceGUID=G1&isFinalRequest=1");
+  EXPECT_EQ(command(id.Data()), 0);
+  EXPECT_EQ(id.Text(), "&CMD=CURRENTGLOBALID&ReceiptInstanceGUID=G1&isFinalRequest=1&GlobalId=77");
+  HostBuffer again("&CMD=CURRENTGLOBALID&ReceiptInstanceGUID=G1");
+  EXPECT_EQ(command(again.Data()), 0);
+  EXPECT_EQ(again.Text(), "&CMD=CURRENTGLOBALID&ReceiptInstanceGUID=G1&GlobalId=") << "the instance is gone";
+  HostBuffer order("&CMD=CREATEORDER");
+  EXPECT_EQ(command(order.Data()), 0);
+  EXPECT_EQ(order.Text(), "&CMD=CREATEORDER&ORDERNUM=77");
+  HostBuffer barcode("&CMD=BARCODE&CODE=4601234567890");
+  EXPECT_EQ(command(barcode.Data()), 0);
+  HostBuffer tape("&CMD=PRINTCONTROLTAPE");
+  EXPECT_EQ(command(tape.Data()), 3);
+
+  std::vector<std::string> seen;
+  for (const JournalEntry& e : folder_.Journal("fr")) {
+    if (e.Call == "ZFKFiscalDocument") {
+      const std::string doc = e.Text("Document");
+      seen.push_back(e.Call + " " + doc.substr(0, doc.find(" Options")) + " " + e.Field("XMLBuffer"));
+    } else if (e.Call == "ZFKUnfiscalPrint") {
+      seen.push_back(e.Call + " " + e.Text("Block").substr(e.Text("Block").find("</TextBlock>")));
+    } else if (e.Call == "ZFKMenuOperation") {
+      seen.push_back(e.Call + " " + e.Text("Operation"));
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "ZFKFiscalDocument <FiscalDocument DocType=\"CashInOut\" none",
+                      "ZFKFiscalDocument <FiscalDocument DocType=\"CreateOrder\" offered",
+                      "ZFKUnfiscalPrint </TextBlock><BarCode Width=\"2\"  Height=\"100\"  Type=\"Code-39\"  "
+                      "TextPosition=\"Bottom\"  CorrectionLevel=\"15%\"  Value = \"4601234567890\"/></Unfiscal>",
+                      "ZFKMenuOperation <MENUOPERATION operationId=\"{ED78AB6A-A988-4693-BF20-73592E6B5FCC}\" "
+                      "parameter=\"0\"/>",
+                  }));
+}
+
 }  // namespace
