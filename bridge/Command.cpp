@@ -87,9 +87,9 @@ void GetNextBill(TCommandCall& C) {
 void GetCurrentBill(TCommandCall& C) {
   LogInfo("[Command]:Begin GETCURRENTBILL");
   AskLowerDriver([&] {
-    bool billZero = IniReadInteger(DLLIniFile, "GETCURRENTBILL", "BillAlwaysZero", 0) == 1;
+    bool billZero = IniReadInteger(BridgeState().DLLIniFile, "GETCURRENTBILL", "BillAlwaysZero", 0) == 1;
     SetParamInt(C.Working, "BILL", billZero ? 0 : NextNumber(DoGetLastDocNumberFromDrv(C.Driver), C.Driver));
-    bool receiptZero = IniReadInteger(DLLIniFile, "GETCURRENTBILL", "ReceiptNumAlwaysZero", 0) == 1;
+    bool receiptZero = IniReadInteger(BridgeState().DLLIniFile, "GETCURRENTBILL", "ReceiptNumAlwaysZero", 0) == 1;
     SetParamInt(C.Working, "ReceiptNum",
                 receiptZero ? 0 : NextNumber(GetLastReceiptNumberFromDrv(C.Driver), C.Driver));
   });
@@ -151,7 +151,7 @@ void ShowControlTape(TCommandCall& C) { MenuOperation(C, kShowControlTape); }
 
 void CutCheck(TCommandCall& C) {
   C.EnableCut = 1;
-  C.Print = !CutAfterPrint;  // otherwise every block cuts already
+  C.Print = !BridgeState().CutAfterPrint;  // otherwise every block cuts already
 }
 
 void BarCode(TCommandCall& C) {
