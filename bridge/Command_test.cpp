@@ -8,12 +8,22 @@
 
 #include "bridge/PrintingFixture_test.h"
 #include "bridge/Receipts.h"
+#include "support/QELFiles.h"
+#include "support/QELParamStr.h"
 
 namespace {
 
 // The library's own ini and zolvane.ini are one file: database-less, plus the lines given.
 class CommandTest : public PrintingTest {
  protected:
+  void SetUp() override {
+    PrintingTest::SetUp();
+    SetDefaultIniFileName(GetDllIniFileName());  // as the log's start-up makes it in the library
+  }
+  void TearDown() override {
+    PrintingTest::TearDown();
+    SetDefaultIniFileName("");
+  }
   TFiscRegDriver* Start(const std::string& MainLines = "CutAfterPrint=0\r\n", const std::string& ZolvaneIni = "") {
     folder.Write("zolvane.ini", "[Dravel]\r\nDravelWithOutDB=1\r\n" + ZolvaneIni);
     TFiscRegDriver* d = Init(MainLines);
@@ -126,10 +136,10 @@ TEST_F(CommandTest, AnyCommandRemovesTheInstanceOnTheFinalRequestButNotOnAnUnini
   d->LastResultText = "before";
   log.Clear();
   EXPECT_EQ(Run(d, "&CMD=GETNEXTBILL&ReceiptInstanceGUID=G2&isFinalRequest=1"), 999);
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"*", "Command (&CMD=GETNEXTBILL&ReceiptInstanceGUID=G2&isFinalRequest=1)"}));
   EXPECT_EQ(Buffer, "&CMD=GETNEXTBILL&ReceiptInstanceGUID=G2&isFinalRequest=1");
   EXPECT_NE(GetReceiptList()->GuidFind("G2"), nullptr);
   EXPECT_EQ(d->LastResultText, "");
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"*", "Command (&CMD=GETNEXTBILL&ReceiptInstanceGUID=G2&isFinalRequest=1)"}));
   EXPECT_EQ(DoCommand(nullptr, nullptr), 999);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -730,6 +731,114 @@ TEST_F(BridgeE2E, CommandsWriteBackIntoTheHostsBufferAndReachTheRegister) {
                       "ZFKMenuOperation <MENUOPERATION operationId=\"{ED78AB6A-A988-4693-BF20-73592E6B5FCC}\" "
                       "parameter=\"0\"/>",
                   }));
+}
+
+// A shift as a host runs it, through every one of the exports, each found by name (and, on Windows, the same
+// function by its ordinal): the shift-opening report, a receipt number, a sale and its global id, a return,
+// a reset receipt, printed text with a barcode, a cash deposit, the X and Z reports, a correction receipt,
+// the status and error exports and Done.
+TEST_F(BridgeE2E, AWholeShiftCallsEveryExport) {
+  Register("fr", ZV_SIMFR_NOLOGICERROR_PATH,
+           "Status.LastDocNum=41\nStatus.LastReceiptNum=7\nStatus.SerialNum=0128000000012345\n"
+           "Document.Answer=<Answer><DocumentInfo GlobalId=\"G-1\"/></Answer>\nZFKGetStatus.Result=0\n");
+  DriverFile("kassa.ini", "fr", 0, "CutAfterPrint=0\r\nFRSleep=0\r\n");
+  ZolvaneIni("only=kassa.ini\r\n");
+  folder_.Write("CorrectionReceiptXML.xml", "<Correction Sum=\"{{SUM}}\"/>");
+  Load();
+  std::set<std::string> used;
+  auto use = [&](const char* name) {
+    used.insert(name);
+    void* p = library_->Find(name);
+    EXPECT_NE(p, nullptr) << name;
+#if defined(_WIN32)
+    for (const auto& [n, ordinal] : kOrdinals)
+      if (std::string(n) == name) EXPECT_EQ(library_->FindOrdinal(ordinal), p) << name;
+#endif
+    return p;
+  };
+  using Text = int32_t(ZFK_STDCALL*)(const char*);
+  using Two = int32_t(ZFK_STDCALL*)(const char*, const char*);
+  using Sums = int32_t(ZFK_STDCALL*)(double, double, double, double, double, const char*);
+  using Item = int32_t(ZFK_STDCALL*)(const char*, double, double, int32_t, const char*, int32_t, const char*);
+  using Disc = int32_t(ZFK_STDCALL*)(double, int32_t, const char*, const char*, const char*);
+  auto text = [&](const char* name, const char* arg) { return reinterpret_cast<Text>(use(name))(arg); };
+  auto command = [&](const std::string& params) {
+    std::vector<char> host(params.size() + 1024, '\0');
+    std::memcpy(host.data(), params.c_str(), params.size() + 1);
+    EXPECT_EQ(reinterpret_cast<int32_t(ZFK_STDCALL*)(char*)>(use("Command"))(host.data()), 0) << params;
+    return std::string(host.data());
+  };
+
+  EXPECT_TRUE(reinterpret_cast<bool(ZFK_STDCALL*)()>(use("Init"))());
+  EXPECT_TRUE(reinterpret_cast<bool(ZFK_STDCALL*)(const char*)>(use("PosInit"))("&Station=1"));
+  EXPECT_EQ(text("SetInstance", "&Shift=1"), 0);
+  EXPECT_TRUE(reinterpret_cast<bool(ZFK_STDCALL*)(const char*)>(use("SetFiscReg"))("only"));
+  ZFKStatus status{};
+  status.Size = sizeof status;
+  EXPECT_EQ(reinterpret_cast<int32_t(ZFK_STDCALL*)(int32_t, ZFKStatus*, int32_t)>(use("GetZFKStatus"))(1, &status, 0x0800), 0);
+  EXPECT_EQ(+status.LastDocNum, 41);
+  EXPECT_EQ(reinterpret_cast<int32_t(ZFK_STDCALL*)()>(use("GetPaperStatus"))(), 0);
+  EXPECT_EQ(reinterpret_cast<int32_t(ZFK_STDCALL*)()>(use("GetLastDocNumberFromDrv"))(), 41);
+  char warning[128] = "none";
+  EXPECT_EQ(reinterpret_cast<int32_t(ZFK_STDCALL*)(char*)>(use("GetLastWarningMessage"))(warning), 999);
+  EXPECT_EQ(text("PrintOpenShiftReport", "&CASHIERNAME=Анна"), 0);
+
+  EXPECT_EQ(command("&CMD=GETNEXTBILL"), "&CMD=GETNEXTBILL&BILL=42&ReceiptNum=8&SERIALNUMBER=0128000000012345");
+  const char sale[] = "&ReceiptInstanceGUID=S1";
+  EXPECT_EQ(text("BeginFiscalReceipt", sale), 0);
+  EXPECT_EQ(reinterpret_cast<Item>(use("PrintReceiptItem"))("Кофе", 2, 150, 1, "шт", 1, sale), 0);
+  EXPECT_EQ(reinterpret_cast<Disc>(use("Disc_OR_Prem"))(-10, 1, "D1", "Скидка", sale), 0);
+  EXPECT_EQ(reinterpret_cast<Sums>(use("EndFiscalReceipt"))(300, 0, 0, 0, 0, sale), 0);
+  EXPECT_EQ(command("&CMD=CURRENTGLOBALID&ReceiptInstanceGUID=S1&isFinalRequest=1"),
+            "&CMD=CURRENTGLOBALID&ReceiptInstanceGUID=S1&isFinalRequest=1&GlobalId=G-1");
+  const char giveBack[] = "&ReceiptInstanceGUID=R1&typecheck=-1";
+  EXPECT_EQ(text("BeginFiscalReceipt", giveBack), 0);
+  EXPECT_EQ(reinterpret_cast<Item>(use("PrintReceiptItem"))("Кофе", 1, 150, 1, "шт", 1, giveBack), 0);
+  EXPECT_EQ(reinterpret_cast<Sums>(use("ReturnGoods"))(150, 0, 0, 0, 0, giveBack), 0);
+  EXPECT_EQ(text("BeginFiscalReceipt", "&ReceiptInstanceGUID=X1"), 0);
+  EXPECT_EQ(text("ResetReceipt", "&ReceiptInstanceGUID=X1"), 0);
+  EXPECT_EQ(reinterpret_cast<Two>(use("PrintText"))("Спасибо!<bc>4601234567890</bc>", ""), 0);
+  EXPECT_EQ(reinterpret_cast<Two>(use("PrintLine"))("----", "&CMD=CUTCHECK"), 0);
+  EXPECT_EQ(command("&CMD=CASHINPUT&SUM=500&ReceiptInstanceGUID=C1"), "&CMD=CASHINPUT&SUM=500&ReceiptInstanceGUID=C1");
+  EXPECT_EQ(reinterpret_cast<int32_t(ZFK_STDCALL*)(int32_t)>(use("OpenDrawer"))(1), 0);
+  EXPECT_EQ(text("PrintXReport", ""), 0);
+  EXPECT_EQ(text("PrintZReport", ""), 0);
+  EXPECT_EQ(text("PrintCorrectionReceipt", "&SUM=12"), 0);
+
+  const std::string lastError = "Ошибка ФР, код ошибки:  [0]";
+  EXPECT_EQ(reinterpret_cast<int32_t(ZFK_STDCALL*)(char*)>(use("GetLastErrorMessageEx"))(nullptr),
+            static_cast<int32_t>(lastError.size()));
+  char buf[256];
+  EXPECT_EQ(reinterpret_cast<int32_t(ZFK_STDCALL*)(int32_t, char*)>(use("GetErrorMessage"))(0, buf),
+            static_cast<int32_t>(lastError.size()));
+  EXPECT_EQ(std::string(buf), lastError);
+  char* var = nullptr;
+  reinterpret_cast<void(ZFK_STDCALL*)(char**)>(use("GetLastErrorMessage"))(&var);
+  ASSERT_NE(var, nullptr);
+  EXPECT_EQ(std::string(var), lastError);
+  FreeHostBlock(var);
+  {
+#if defined(_WIN32)
+    DesktopOperator desk;
+#endif
+    EXPECT_TRUE(reinterpret_cast<bool(ZFK_STDCALL*)(int32_t)>(use("ShowError"))(0));
+  }
+  reinterpret_cast<void(ZFK_STDCALL*)()>(use("Done"))();
+
+  std::set<std::string> all;
+  for (const DefExport& e : DefExports()) all.insert(e.name);
+  EXPECT_EQ(all.size(), 27u);
+  EXPECT_EQ(used, all);
+  std::vector<std::string> documents;
+  for (const JournalEntry& e : folder_.Journal("fr")) {
+    if (e.Call == "ZFKFiscalDocument") {
+      const std::string doc = e.Text("Document");
+      size_t type = doc.find("DocType=\"");
+      documents.push_back(type == std::string::npos ? doc : doc.substr(type + 9, doc.find('"', type + 9) - type - 9));
+    }
+  }
+  EXPECT_EQ(documents, (std::vector<std::string>{"Report", "Receipt", "ReturnReceipt", "CashInOut", "Report", "Report",
+                                                 "<Correction Sum=\"12\"/>"}));
 }
 
 }  // namespace
