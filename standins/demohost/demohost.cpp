@@ -1,7 +1,8 @@
 // The demo host: a point-of-sale host in miniature. It loads the bridge library by its file name, resolves
-// the exports by name and runs a short session against the simulated register: Init, its attachment
-// (PosInit with its callback and, when it has one, its own database connection), the status and warning
-// queries, the drawer, a sale of a few items and the return of one, the error texts and Done. Then it prints
+// the exports by name and runs a whole shift against the simulated register: Init, its attachment (PosInit
+// with its callback and, when it has one, its own database connection), the status and warning queries, the
+// drawer, the shift-opening report, the number of the next receipt, a sale of a few items and the return of
+// one, a slip with a barcode, a cash deposit, the X and Z reports, the error texts and Done. Then it prints
 // what each register received (its journal).
 //
 //   demohost [folder [connection.conf]]
@@ -115,6 +116,9 @@ using BeginFn = int32_t(HOST_STDCALL*)(const char*);
 using ItemFn = int32_t(HOST_STDCALL*)(const char*, double, double, int32_t, const char*, int32_t, const char*);
 using EndFn = int32_t(HOST_STDCALL*)(double, double, double, double, double, const char*);
 using PosInitFn = uint8_t(HOST_STDCALL*)(const char*);
+using TextFn = int32_t(HOST_STDCALL*)(const char*);
+using PrintFn = int32_t(HOST_STDCALL*)(const char*, const char*);
+using CommandFn = int32_t(HOST_STDCALL*)(char*);
 
 template <typename Fn>
 Fn Resolve(void* lib, const char* name) {
@@ -149,8 +153,13 @@ int main(int argc, char** argv) {
   auto end = Resolve<EndFn>(lib, "EndFiscalReceipt");
   auto returnGoods = Resolve<EndFn>(lib, "ReturnGoods");
   auto posInit = Resolve<PosInitFn>(lib, "PosInit");
+  auto openShift = Resolve<TextFn>(lib, "PrintOpenShiftReport");
+  auto xReport = Resolve<TextFn>(lib, "PrintXReport");
+  auto zReport = Resolve<TextFn>(lib, "PrintZReport");
+  auto printText = Resolve<PrintFn>(lib, "PrintText");
+  auto command = Resolve<CommandFn>(lib, "Command");
   if (!init || !done || !paper || !lastDoc || !warning || !drawer || !errorEx || !errorMsg || !errorStr || !begin ||
-      !item || !end || !returnGoods || !posInit) {
+      !item || !end || !returnGoods || !posInit || !openShift || !xReport || !zReport || !printText || !command) {
     Unload(lib);
     return 1;
   }
@@ -179,6 +188,12 @@ int main(int argc, char** argv) {
   std::printf("GetLastWarningMessage -> %d \"%s\"\n", w, Show(w == 0 ? text : "").c_str());
   std::printf("OpenDrawer(1) -> %d\n", drawer(1));
 
+  // The shift opens, and the host asks for the number of the receipt it is about to print. Command writes
+  // its answer back into the host's own buffer.
+  std::printf("PrintOpenShiftReport -> %d\n", openShift("&CASHIERNAME=Иванова"));
+  char request[1024] = "&CMD=GETNEXTBILL";
+  std::printf("Command(GETNEXTBILL) -> %d \"%s\"\n", command(request), Show(request).c_str());
+
   // A sale of three lines paid in cash with change, then the return of one line of it (the literals are
   // the host's 8-bit text already).
   const std::string sale = "&ReceiptInstanceGUID={SALE-0001}&CASHIERNAME=Иванова&Payer=1";
@@ -192,6 +207,14 @@ int main(int argc, char** argv) {
   std::printf("BeginFiscalReceipt(return) -> %d\n", begin(back.c_str()));
   std::printf("PrintReceiptItem(%s, 2 x 15.50) -> %d\n", Show("Хлеб").c_str(), item("Хлеб", 2.0, 15.5, 1, "", 1, back.c_str()));
   std::printf("ReturnGoods(cash 31.00) -> %d\n", returnGoods(31.0, 0, 0, 0, 0, back.c_str()));
+
+  // A printed slip with a barcode between the markers, a cash deposit, and the two reports of the day.
+  std::printf("PrintText(slip with a barcode) -> %d\n",
+              printText("Стол 5, спасибо!<bc>4601234567890</bc>", ""));
+  char deposit[1024] = "&CMD=CASHINPUT&SUM=1000&ReceiptInstanceGUID={CASH-0001}";
+  std::printf("Command(CASHINPUT 1000.00) -> %d\n", command(deposit));
+  std::printf("PrintXReport -> %d\n", xReport(""));
+  std::printf("PrintZReport -> %d\n", zReport(""));
   int32_t need = errorEx(nullptr);
   std::vector<char> buf(static_cast<size_t>(need > 0 ? need : 0) + 1);
   int32_t got = errorEx(buf.data());
