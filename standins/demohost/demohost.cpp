@@ -192,7 +192,8 @@ int main(int argc, char** argv) {
   // its answer back into the host's own buffer.
   std::printf("PrintOpenShiftReport -> %d\n", openShift("&CASHIERNAME=Иванова"));
   char request[1024] = "&CMD=GETNEXTBILL";
-  std::printf("Command(GETNEXTBILL) -> %d \"%s\"\n", command(request), Show(request).c_str());
+  int32_t nextBill = command(request);
+  std::printf("Command(GETNEXTBILL) -> %d \"%s\"\n", nextBill, Show(request).c_str());
 
   // A sale of three lines paid in cash with change, then the return of one line of it (the literals are
   // the host's 8-bit text already).
