@@ -20,14 +20,15 @@ namespace {
 constexpr char kCreateOrderDocument[] =
     R"(<FiscalDocument DocType="CreateOrder" Options=""><Header> <Restaurant Code="«ObjCode»" Name="«ObjName»"/> <Operator Id="«Id»" Code="«Code»" Name="«Name»" TaxPayerIdNum="«INN»"/> <Station Id="«StationId»" Code="«StationCode»" Name="«StationName»"/>«CustomProperties» </Header><Receipt Guid="«G»" LastBill="1" Time="«Now»"> <Order Guid="«G»" >      <Operator Id="«Id»" Code="«Code»" Name="«Name»" TaxPayerIdNum="«INN»"/> </Order>  <Items>  </Items> </Receipt>  </FiscalDocument>)";
 
-const std::string kTag = "ZdfkCreateOrder";
+constexpr char kTag[] = "ZdfkCreateOrder";
 
 // The id from the lower driver's answer, as ResultValue gets it.
 void ReadAnswer(const std::string& Answer, std::string& ResultValue) {
+  const std::string tag = kTag;
   // An answer of blanks, such as the untouched buffer, is a document without a root element.
   pugi::xml_document doc;
   if (!bridgetext::Trim(Answer).empty()) LoadXmlDocument(doc, Answer);
-  LogDetail(kTag + " : " + "XML load true");
+  LogDetail(tag + " : " + "XML load true");
   if (!doc.document_element()) {
     ResultValue = "0";
     return;
@@ -35,14 +36,15 @@ void ReadAnswer(const std::string& Answer, std::string& ResultValue) {
   try {
     DocumentInfoGlobalId(doc, "0", ResultValue);
   } catch (...) {
-    LogDetail(kTag + " : ErrorMsg=" + CaughtMessage());
+    LogDetail(tag + " : ErrorMsg=" + CaughtMessage());
   }
 }
 
 }  // namespace
 
 void ZdfkCreateOrder(TFiscRegDriver* Driver, const std::string& ParamStr, std::string& ResultValue) {
-  LogDetail(kTag + " :: CALL");
+  const std::string tag = kTag;
+  LogDetail(tag + " :: CALL");
   ResultValue = "";
   TOperatorValues op = GetOperatorValues(Driver, ParamStr);
   std::string customProperties = GetCustomProperties(ParamStr);
@@ -59,8 +61,8 @@ void ZdfkCreateOrder(TFiscRegDriver* Driver, const std::string& ParamStr, std::s
                                                              {"CustomProperties", customProperties},
                                                              {"G", guid},
                                                              {"Now", DocumentTimeText()}});
-  WaitForBusy(Driver, kTag);
-  SendForAnswer(Driver, kTag, document, [&ResultValue](const std::string& Answer) { ReadAnswer(Answer, ResultValue); });
-  LogDetail(kTag + " : ResultValue = " + ResultValue + "; Result =" + (ResultValue.empty() ? "False" : "True"));
-  LogDetail(kTag + " :: EXIT");
+  WaitForBusy(Driver, tag);
+  SendForAnswer(Driver, tag, document, [&ResultValue](const std::string& Answer) { ReadAnswer(Answer, ResultValue); });
+  LogDetail(tag + " : ResultValue = " + ResultValue + "; Result =" + (ResultValue.empty() ? "False" : "True"));
+  LogDetail(tag + " :: EXIT");
 }
