@@ -113,6 +113,13 @@ class HostEnv : public zplat::EnvWrapper {
 
 }  // namespace
 
+void TakeStatusAnswer(FuzzedDataProvider& In) {
+  TakeRecord(In, Answers.Status);
+  Answers.Result = In.ConsumeIntegral<int32_t>();
+  Answers.XmlSet = In.ConsumeBool();
+  Answers.XmlSize = In.ConsumeIntegralInRange<int32_t>(-2, 64);
+}
+
 void WriteHostFile(const std::string& Name, const std::string& Data) {
   if (!zplat::GetEnv()->WriteWholeFile(g_folder + "/" + Name, Data)) std::abort();
 }

@@ -6,8 +6,12 @@
 // The driver is initialised once and stays so for the whole run.
 #pragma once
 
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "bridge/uKolfa_types.h"
 
@@ -24,6 +28,18 @@ struct DriverAnswers {
   bool MarkingAnswerSet = false;
 };
 extern DriverAnswers Answers;
+
+// The next bytes of the input as a record of the driver's, zero bytes where the input ends.
+template <typename T>
+void TakeRecord(FuzzedDataProvider& In, T& Record) {
+  std::vector<uint8_t> bytes = In.ConsumeBytes<uint8_t>(sizeof(T));
+  bytes.resize(sizeof(T));
+  std::memcpy(&Record, bytes.data(), sizeof(T));
+}
+
+// A status answer from the input: the record, every entry point's result, and whether and with which size
+// the record points to the answer text (which the caller sets).
+void TakeStatusAnswer(FuzzedDataProvider& In);
 
 // Writes a file into the library's folder (a template the library reads, say).
 void WriteHostFile(const std::string& Name, const std::string& Data);

@@ -1,7 +1,5 @@
 // The correction receipt: a template file beside the library with "{{Name}}" placeholders, filled from the
 // host's parameter string.
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <string>
 
 #include "fuzz/BridgeHost.h"

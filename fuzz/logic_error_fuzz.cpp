@@ -1,8 +1,5 @@
 // The lower driver's logic-error record, any bytes in it, through the exports that give the error text.
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "fuzz/BridgeHost.h"
@@ -11,9 +8,7 @@ using zvfuzz::Answers;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  std::vector<uint8_t> record = in.ConsumeBytes<uint8_t>(sizeof(ZFKLastLogicError));
-  record.resize(sizeof(ZFKLastLogicError));
-  std::memcpy(&Answers.LogicError, record.data(), sizeof(ZFKLastLogicError));
+  zvfuzz::TakeRecord(in, Answers.LogicError);
   Answers.Result = in.ConsumeIntegral<int32_t>();
   int32_t code = in.ConsumeIntegral<int32_t>();
 

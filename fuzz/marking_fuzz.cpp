@@ -1,6 +1,4 @@
 // The marking-check library's answer to a permit-mode check, and the marking data it is asked about.
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <string>
 
 #include "bridge/Marking.h"

@@ -1,8 +1,5 @@
 // A receipt from the host: the parameter strings, texts and numbers of its opening, items and closing (a
 // sale or a return), and the lower driver's answers to the documents sent.
-#include <fuzzer/FuzzedDataProvider.h>
-
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,9 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   Answers = zvfuzz::DriverAnswers{};
   Answers.Result = in.ConsumeIntegralInRange<int32_t>(-1, 2);
-  std::vector<uint8_t> record = in.ConsumeBytes<uint8_t>(sizeof(ZFKStatus));
-  record.resize(sizeof(ZFKStatus));
-  std::memcpy(&Answers.Status, record.data(), sizeof(ZFKStatus));
+  zvfuzz::TakeRecord(in, Answers.Status);
   Answers.Status.NotReady = 0;
   Answers.XmlSet = in.ConsumeBool();
   Answers.XmlSize = in.ConsumeIntegralInRange<int32_t>(-1, 256);

@@ -1,9 +1,6 @@
 // The lower driver's status record, any bytes in it, read by every export that asks for the status.
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "fuzz/BridgeHost.h"
 
@@ -11,12 +8,7 @@ using zvfuzz::Answers;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  std::vector<uint8_t> record = in.ConsumeBytes<uint8_t>(sizeof(ZFKStatus));
-  record.resize(sizeof(ZFKStatus));
-  std::memcpy(&Answers.Status, record.data(), sizeof(ZFKStatus));
-  Answers.Result = in.ConsumeIntegral<int32_t>();
-  Answers.XmlSet = in.ConsumeBool();
-  Answers.XmlSize = in.ConsumeIntegralInRange<int32_t>(-2, 64);
+  zvfuzz::TakeStatusAnswer(in);
   Answers.Xml = in.ConsumeRemainingBytesAsString();
 
   (void)GetPaperStatus();

@@ -1,7 +1,5 @@
 // Text for non-fiscal printing from the host: prepared Unfiscal blocks, plain text with cut and barcode
 // markers, single lines.
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <string>
 
 #include "fuzz/BridgeHost.h"
