@@ -4,8 +4,9 @@
 //
 // Each cycle loads the library from a folder laid out as a host's (zolvane.ini with one driver on the
 // simulated register, database-less), runs Init, the status questions, a printed line and text, an X
-// report, the error texts and Done, and unloads it; with "bare" it only loads and unloads. Under valgrind
-// this shows what the cycles leave behind; on Windows it prints how the process's private memory grew.
+// report, a sale of two items, the error texts and Done, and unloads it; with "bare" it only loads and
+// unloads. Under valgrind this shows what the cycles leave behind; on Windows it prints how the process's
+// private memory grew.
 // Answers 1 when a cycle fails.
 #include <cstdint>
 #include <cstdio>
@@ -35,14 +36,23 @@ bool Shift(const simfr::Module& lib) {
   auto PrintXReport = lib.Get<int32_t(ZFK_STDCALL*)(const char*)>("PrintXReport");
   auto GetLastErrorMessageEx = lib.Get<int32_t(ZFK_STDCALL*)(char*)>("GetLastErrorMessageEx");
   auto SetFiscReg = lib.Get<bool(ZFK_STDCALL*)(const char*)>("SetFiscReg");
+  auto BeginFiscalReceipt = lib.Get<int32_t(ZFK_STDCALL*)(const char*)>("BeginFiscalReceipt");
+  auto PrintReceiptItem =
+      lib.Get<int32_t(ZFK_STDCALL*)(const char*, double, double, int32_t, const char*, int32_t, const char*)>(
+          "PrintReceiptItem");
+  auto EndFiscalReceipt =
+      lib.Get<int32_t(ZFK_STDCALL*)(double, double, double, double, double, const char*)>("EndFiscalReceipt");
   if (!Init || !Done || !GetPaperStatus || !GetLastWarningMessage || !PrintLine || !PrintText || !PrintXReport ||
-      !GetLastErrorMessageEx || !SetFiscReg)
+      !GetLastErrorMessageEx || !SetFiscReg || !BeginFiscalReceipt || !PrintReceiptItem || !EndFiscalReceipt)
     return false;
   if (!Init()) return false;
   char text[512];
+  const char* receipt = "&ReceiptInstanceGUID=cycle";
   bool ok = GetPaperStatus() == 0 && PrintLine("line", "") == 0 &&
             PrintText("text\r\n<bc>4600000000000</bc>", "") == 0 && PrintXReport("&CASHIERNAME=x") == 0 &&
-            SetFiscReg("fr");
+            BeginFiscalReceipt(receipt) == 0 && PrintReceiptItem("tea", 2.0, 1.5, 1, "pcs", 1, receipt) == 0 &&
+            PrintReceiptItem("soup", 1.0, 10.0, 1, "pcs", 1, "&ReceiptInstanceGUID=cycle&DiscountCost=-1.0") == 0 &&
+            EndFiscalReceipt(20.0, 0, 0, 0, 0, receipt) == 0 && SetFiscReg("fr");
   GetLastWarningMessage(text);
   ok = GetLastErrorMessageEx(nullptr) >= 0 && ok;
   Done();
@@ -59,7 +69,7 @@ int main(int argc, char** argv) {
   folder.Install(ZV_SIMFR_PATH, std::string("fr") + simfr::kLibSuffix);
   folder.Write("zolvane.ini", "[Merge]\r\nfr=fr.ini\r\n[Dravel]\r\nDravelWithOutDB=1\r\n");
   folder.Write("fr.ini", std::string("[Main]\r\nDriverName=fr") + simfr::kLibSuffix +
-                             "\r\nParamXMLFile=paramxml.xml\r\n[userInterface]\r\nshowMessage=0\r\n");
+                             "\r\nParamXMLFile=paramxml.xml\r\nFRSleep=0\r\n[userInterface]\r\nshowMessage=0\r\n");
   folder.Write("paramxml.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<xmlConfig>\r\n</xmlConfig>\r\n");
 
   uint64_t before = 0;
