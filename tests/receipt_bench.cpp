@@ -1,5 +1,7 @@
 // The receipt benchmark: receipts of 1, 100 and 1000 items through the built library against the simulated
-// register ("FRSleep" 0, the default log), each size beside a floor measured in the same run. The floor is
+// register ("FRSleep" 0, the default log), each size beside a floor measured in the same run. Each receipt
+// ends as a host ends it: after the closing, the host asks for the document's global id with its final
+// request, which takes the receipt instance off the list. The floor is
 // what no implementation can avoid: the same instance-file reads and writes (the whole file read and
 // written back for every item) and the same log bytes, written with plain write calls.
 //
@@ -27,6 +29,7 @@ struct Api {
   int32_t(ZFK_STDCALL* BeginFiscalReceipt)(const char*);
   int32_t(ZFK_STDCALL* PrintReceiptItem)(const char*, double, double, int32_t, const char*, int32_t, const char*);
   int32_t(ZFK_STDCALL* EndFiscalReceipt)(double, double, double, double, double, const char*);
+  int32_t(ZFK_STDCALL* Command)(char*);
 };
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -95,8 +98,13 @@ int main(int argc, char** argv) {
   }
   Api api{module->Get<decltype(api.Init)>("Init"), module->Get<decltype(api.BeginFiscalReceipt)>("BeginFiscalReceipt"),
           module->Get<decltype(api.PrintReceiptItem)>("PrintReceiptItem"),
-          module->Get<decltype(api.EndFiscalReceipt)>("EndFiscalReceipt")};
-  if (!api.Init || !api.Init()) {
+          module->Get<decltype(api.EndFiscalReceipt)>("EndFiscalReceipt"),
+          module->Get<decltype(api.Command)>("Command")};
+  if (!api.Init || !api.BeginFiscalReceipt || !api.PrintReceiptItem || !api.EndFiscalReceipt || !api.Command) {
+    std::fprintf(stderr, "%s lacks an export\n", lib.c_str());
+    return 1;
+  }
+  if (!api.Init()) {
     std::fprintf(stderr, "Init failed\n");
     return 1;
   }
@@ -111,6 +119,9 @@ int main(int argc, char** argv) {
     Clock::duration library{}, floor{};
     for (int r = 0; r < receipts; ++r) {
       std::string params = "&ReceiptInstanceGUID={BENCH-" + std::to_string(items) + "-" + std::to_string(r) + "}";
+      // The host's buffer for its final request, with room for the global id written back.
+      std::string final = "&CMD=CURRENTGLOBALID" + params + "&isFinalRequest=1";
+      final.resize(final.size() + 256, '\0');
       std::string logBefore = LogBytes(dir);
       fs::remove(dir / "fr.journal", ec);
       Clock::time_point t0 = Clock::now();
@@ -118,6 +129,7 @@ int main(int argc, char** argv) {
       for (int i = 0; i < items; ++i)
         ok = api.PrintReceiptItem("Блюдо дня", 1.0 + i % 3, 12.34 + i % 7, 1, "шт", 1, params.c_str()) == 0 && ok;
       ok = api.EndFiscalReceipt(100000.0, 0, 0, 0, 0, params.c_str()) == 0 && ok;
+      ok = api.Command(&final[0]) == 0 && ok;
       library += Clock::now() - t0;
       if (!ok) status = 1;
 
