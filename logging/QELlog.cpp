@@ -90,8 +90,11 @@ std::string aTLog::BuildStamp(int32_t Kind, int8_t Level) {
     stamp += field;
   };
   if (Kind & kStampLevel) add(LevelColumn(Level));
-  if (Kind & kStampDate) add(CurrentDateStr());
-  if (Kind & kStampTime) add(CurrentTimeStr());
+  // One reading of the clock serves both fields: the calendar conversion is the dearest part of a line, and
+  // a line written at midnight cannot pair the new day's date with the old day's time.
+  const double now = Kind & (kStampDate | kStampTime) ? env->Now() : 0;
+  if (Kind & kStampDate) add(env->ShortDateText(now));
+  if (Kind & kStampTime) add(env->LongTimeText(now));
   if (Kind & kStampOSTime) add(OSTimeStr());
   if (Kind & kStampAppTime) add(AppTimeStr());
   if (Kind & kStampElapsedTime) {

@@ -111,6 +111,23 @@ TEST_F(LogObjectTest, StampFields) {
   }
 }
 
+// A clock that moves on by a millisecond at every reading.
+class SteppingClock : public zvtest::TestEnv {
+ public:
+  double Now() override {
+    double now = NowValue;
+    NowValue += 1.0 / 86400000;
+    return now;
+  }
+};
+
+TEST_F(LogObjectTest, DateAndTimeFromOneReadingAtMidnight) {
+  SteppingClock clock;
+  clock.MoveTo(2026, 12, 19, 23, 59, 59, 999);
+  CaptureLog log;
+  EXPECT_EQ(log.BuildStamp(kStampDate | kStampTime, 2), "19.12.2026 23:59:59");
+}
+
 TEST_F(LogObjectTest, AllFieldsInTableOrder) {
   env_.Tick = 777;
   env_.ThreadId = 0x42;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "tests/kit/TempFolder.h"
 
 namespace zplat {
@@ -68,6 +70,33 @@ TEST(Env, TextConversionMarksMissingCharacters) {
   EXPECT_EQ(env->Utf8ToAnsi("a\xE4\xB8\xAD" "b"), "a?b");
   EXPECT_EQ(env->Utf8ToAnsi(std::string("a\0b", 3)), std::string("a\0b", 3));
 }
+
+
+#ifndef _WIN32
+// Readings within one second share one calendar conversion: each reading, up to and past the next
+// second, still names the second that the system clock shows around it.
+TEST(Env, ClockShowsEachNewSecond) {
+  auto wall = [] {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec;
+  };
+  auto calendar = [](time_t secs) {
+    struct tm t;
+    localtime_r(&secs, &t);
+    return EncodeDateTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, 0);
+  };
+  const double kSecond = 1.0 / 86400;
+  time_t start = wall();
+  for (time_t before = start; before == start;) {
+    before = wall();
+    double now = GetEnv()->Now();
+    time_t after = wall();
+    ASSERT_GE(now, calendar(before) - kSecond / 10000);
+    ASSERT_LT(now, calendar(after) + kSecond);
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace zplat

@@ -204,9 +204,16 @@ class PosixEnv final : public Env {
   double Now() override {
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
-    time_t secs = ts.tv_sec;
-    struct tm t;
-    localtime_r(&secs, &t);
+    // The calendar conversion costs more than the rest of a log line; every reading within one second
+    // shares the conversion made at its first.
+    thread_local time_t lastSecs = -1;
+    thread_local struct tm lastTm {};
+    if (ts.tv_sec != lastSecs) {
+      time_t secs = ts.tv_sec;
+      localtime_r(&secs, &lastTm);
+      lastSecs = secs;
+    }
+    const struct tm& t = lastTm;
     return EncodeDateTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
                           static_cast<int>(ts.tv_nsec / 1000000));
   }
