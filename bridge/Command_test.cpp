@@ -233,6 +233,12 @@ TEST_F(CommandTest, CashDepositsAndWithdrawalsAreClosedReceipts) {
   EXPECT_NE(GetReceiptList()->GuidFind("G1"), nullptr) << "listed until a final request";
 }
 
+TEST_F(CommandTest, CashDepositWithANegativePauseSettingPausesNotAtAll) {
+  TFiscRegDriver* d = Start("FRSleep=-5\r\n");
+  EXPECT_EQ(Run(d, "&CMD=CASHINPUT&SUM=1&ReceiptInstanceGUID=G1"), 0);
+  EXPECT_EQ(env.Sleeps, std::vector<uint32_t>{0});
+}
+
 TEST_F(CommandTest, CheckMarkingLeavesOnlyResultAndMessageAndRemovesNoInstance) {
   TFiscRegDriver* d = Start();
   Instance("G1", "");

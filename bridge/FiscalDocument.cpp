@@ -25,6 +25,10 @@ int32_t SendFiscalDocument(TFiscRegDriver* Driver, const std::string& Document, 
 
 std::string AnswerText(const ZFKStatus& Status) { return zplat::GetEnv()->Utf8ToAnsi(XMLBufferText(Status)); }
 
+void SleepFRSleep(const TFiscRegDriver* Driver) {
+  zplat::GetEnv()->SleepMs(static_cast<uint32_t>(std::max<int32_t>(Driver->FRSleep, 0)));
+}
+
 std::string NewGuidText() {
   zplat::Guid guid{};
   if (!zplat::GetEnv()->NewGuid(guid)) throw Exception("No GUID could be made");
@@ -36,8 +40,7 @@ void SendForAnswer(TFiscRegDriver* Driver, const std::string& Tag, const std::st
   if (!Driver->ZFKFiscalDocument) return;
   TAnswerBuffer buffer;
   ZFKStatus status;
-  // A negative setting would be an endless wait for the system's sleep.
-  zplat::GetEnv()->SleepMs(static_cast<uint32_t>(std::max<int32_t>(Driver->FRSleep, 0)));
+  SleepFRSleep(Driver);
   int32_t code = SendFiscalDocument(Driver, Document, status, &buffer);
   if (code != 0) {
     LogDetail(Tag + " : ErrorMessage = " + GetLastErrorText(Driver));

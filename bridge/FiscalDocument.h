@@ -36,6 +36,10 @@ int32_t SendFiscalDocument(TFiscRegDriver* Driver, const std::string& Document, 
 // further than `XMLBufferSize` when that is above 0, and never past the first zero byte.
 std::string AnswerText(const ZFKStatus& Status);
 
+// The pause "FRSleep" before a receipt, an order creation, a marking check or a print; a negative setting
+// pauses 0 ms, where the system's sleep would take it for some 49 days.
+void SleepFRSleep(const TFiscRegDriver* Driver);
+
 // A GUID made for one document, in the platform's 38-character text form; raises `Exception` when the
 // platform cannot make one.
 std::string NewGuidText();

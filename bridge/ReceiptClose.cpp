@@ -47,7 +47,7 @@ std::string CancellationBlock(TFiscRegDriver* Driver, const std::string& ParamSt
 // Sends the finished document the way a receipt goes: after the pause, no answer buffer of ours,
 // FieldsFilled 32 in.
 int32_t SendReceipt(TFiscRegDriver* Driver, const std::string& Document, TReceipt* Receipt) {
-  zplat::GetEnv()->SleepMs(static_cast<uint32_t>(Driver->FRSleep));
+  SleepFRSleep(Driver);
   ZFKStatus status;
   int32_t fields = 32;
   int32_t code = SendFiscalDocument(Driver, Document, status, nullptr, &fields);

@@ -1,9 +1,8 @@
 #include "bridge/Unfiscal.h"
 
-#include <algorithm>
-
 #include "bridge/BridgeLog.h"
 #include "bridge/BridgeText.h"
+#include "bridge/FiscalDocument.h"
 #include "bridge/Status.h"
 #include "bridge/XmlDocument.h"
 #include "bridge/XmlText.h"
@@ -52,11 +51,6 @@ bool HasCutMarker(const TFiscRegDriver* Driver, const std::string& Text) {
 // Whether the host's "CMD" asks for a cut.
 int32_t CutFromCmd(const std::string& ParamStr) {
   return UpperCase(Trim(GetParamStr(ParamStr, "CMD", ""))) == "CUTCHECK" ? 1 : 0;
-}
-
-void SleepFRSleep(const TFiscRegDriver* Driver) {
-  // A negative setting would be an endless wait for the system's sleep.
-  zplat::GetEnv()->SleepMs(static_cast<uint32_t>(std::max<int32_t>(Driver->FRSleep, 0)));
 }
 
 std::string BarCodeElement(const TFiscRegDriver* Driver, const std::string& Value) {

@@ -140,6 +140,12 @@ TEST_F(UnfiscalTest, BlockGoesInUtf8AfterTheBusyWaitAndTheConfiguredPause) {
   EXPECT_TRUE(log.Has("[PrintLine]: ZFKUnfiscalPrintResult = 0"));
 }
 
+TEST_F(UnfiscalTest, NegativePauseSettingPausesNotAtAll) {
+  TFiscRegDriver* d = Init(Noc + "FRSleep=-5\r\n");
+  EXPECT_EQ(DoPrintLine(d, "x", ""), 0);
+  EXPECT_EQ(env.Sleeps, std::vector<uint32_t>{0});
+}
+
 TEST_F(UnfiscalTest, RefusedPrintGivesItsCodeAndLeavesItAsTheLastResult) {
   TFiscRegDriver* d = Init(Noc);
   fr().UnfiscalResult = 0;
