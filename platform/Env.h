@@ -34,6 +34,9 @@ struct Guid {
 };
 static_assert(sizeof(Guid) == 16, "a GUID is 16 bytes");
 
+// What WriteWholeFile adds to a file's name for the file that it writes before putting it in place.
+inline constexpr char kPartSuffix[] = ".part";
+
 class Env {
  public:
   Env() = default;
@@ -77,7 +80,8 @@ class Env {
   virtual std::vector<std::string> ListFiles(const std::string& dir, const std::string& suffix) = 0;
   // Reads a whole file; false when it cannot be opened or read.
   virtual bool ReadWholeFile(const std::string& path, std::string& data) = 0;
-  // Creates or replaces a file with `data`; false on any failure.
+  // Creates or replaces a file with `data`, whole or not at all: false on any failure, and then the file
+  // holds what it held before. The data goes first to the file's name with kPartSuffix added.
   virtual bool WriteWholeFile(const std::string& path, const std::string& data) = 0;
 
   // A file held for writing by one writer at a time: a second writer, in this or another process, fails

@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <string>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
 
 #include "tests/kit/TempFolder.h"
 
@@ -60,6 +67,31 @@ TEST(Env, SharedFileHoldsOffSecondWriterButNotReaders) {
   env->Close(c);
   EXPECT_TRUE(env->ReadWholeFile(path, data));
   EXPECT_EQ(data, "");  // opened afresh
+}
+
+TEST(Env, WholeFileIsReplacedOnlyWhenWrittenWhole) {
+  zvtest::TempFolder folder;
+  Env* env = Env::Default();
+  const std::string file = folder.Write("r.xml", std::string(1000, 'a'));
+  EXPECT_TRUE(env->WriteWholeFile(file, "bb"));
+  EXPECT_EQ(zvtest::TempFolder::Read(file), "bb");
+  EXPECT_EQ(env->ListFiles(folder.Dir(), ""), std::vector<std::string>{"r.xml"});
+#ifndef _WIN32
+  // A disk that fills up in the middle of the write, made with the file-size limit: the old contents stay.
+  ASSERT_TRUE(env->WriteWholeFile(file, std::string(1000, 'a')));
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 1500;
+  void (*oldSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool written = env->WriteWholeFile(file, std::string(2000, 'b'));
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldSignal);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(zvtest::TempFolder::Read(file), std::string(1000, 'a'));
+  EXPECT_EQ(env->ListFiles(folder.Dir(), ""), std::vector<std::string>{"r.xml"});  // nothing left beside it
+#endif
 }
 
 TEST(Env, TextConversionMarksMissingCharacters) {

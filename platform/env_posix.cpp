@@ -297,10 +297,17 @@ class PosixEnv final : public Env {
     return n == 0;
   }
   bool WriteWholeFile(const std::string& path, const std::string& data) override {
-    int fd = ::open(FindFileNameCase(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Written beside the file and put in its place only when whole, so that a disk filling up in the
+    // middle of the write leaves the file as it was.
+    const std::string target = FindFileNameCase(path);
+    const std::string part = target + kPartSuffix;
+    int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     bool ok = WriteAll(fd, data.data(), data.size());
-    return ::close(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::rename(part.c_str(), target.c_str()) == 0) return true;
+    ::unlink(part.c_str());
+    return false;
   }
 
   FileHandle OpenShared(const std::string& path, bool append, bool writeThrough, uint32_t& error) override {

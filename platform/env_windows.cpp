@@ -126,10 +126,16 @@ class WindowsEnv final : public Env {
     return ok;
   }
   bool WriteWholeFile(const std::string& path, const std::string& data) override {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Written beside the file and put in its place only when whole, so that a disk filling up in the
+    // middle of the write leaves the file as it was.
+    const std::string part = path + kPartSuffix;
+    HANDLE h = CreateFileA(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     bool ok = WriteAll(h, data.data(), data.size());
-    return CloseHandle(h) && ok;
+    ok = CloseHandle(h) && ok;
+    if (ok && MoveFileExA(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    DeleteFileA(part.c_str());
+    return false;
   }
 
   FileHandle OpenShared(const std::string& path, bool append, bool writeThrough, uint32_t& error) override {
