@@ -1,5 +1,6 @@
-// Faults of the lower driver in the middle of a shift: the library missing when it is loaded, a library
-// lacking one entry point, and each entry point failing its call with a code or an error of its own.
+// Faults of the loaded libraries in the middle of a shift: the lower driver missing when it is loaded, lacking
+// one entry point, or failing each call with a code or an error of its own; the marking-check library
+// missing or lacking its entry.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "bridge/FaultFixture_test.h"
 #include "bridge/Lifecycle.h"
+#include "bridge/Marking.h"
 
 namespace {
 
@@ -155,6 +157,39 @@ TEST_F(DriverFaultTest, EachFailingCallAnswersTheHostAndTheNextReceiptGoesThroug
     EXPECT_EQ(Receipt(Current(), "next"), 0);
     EXPECT_EQ(ReceiptsSent(), 1u);
     DoDone();
+  }
+}
+
+TEST_F(DriverFaultTest, MarkingLibraryMissingOrLackingItsEntryLeavesTheCodesUnchecked) {
+  struct Case {
+    const char* Name;
+    bool Added;     // the library is there
+    size_t Loads;   // of three marked items: a missing library is tried again each time, one found stays
+  } cases[] = {
+      {"missing", false, 3},
+      {"without its entry", true, 1},
+  };
+  const std::string marked = "&FFD_TRUEMARK_CODE=04607012345678ABC&trueMarkData=0104607012345678";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Offer();
+    if (c.Added) Env.AddModule(Path(kTrueMarkLibraryName), [](const std::string&) { return nullptr; });
+    TFiscRegDriver* d = Current();
+    const std::string params = Guid("m") + marked;
+    ASSERT_EQ(DoBeginFiscalReceipt(d, params.c_str()), 0);
+    size_t loads = Env.Loads.size();
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(DoPrintReceiptItem(d, "Товар", 1.0, 1.0, 1, "шт", 1, params.c_str()), 0) << d->LastResultText;
+    EXPECT_EQ(Env.Loads.size() - loads, c.Loads);
+    EXPECT_EQ(ItemsIn("m"), 3);
+    EXPECT_NE(File("m").find("<MarkingData "), std::string::npos);
+    EXPECT_FALSE(BridgeState().NonFiscalErrorPending);
+    EXPECT_EQ(ErrorText(), kPaperOut);
+    EveryExportAnswers();
+    EXPECT_EQ(DoEndFiscalReceipt(d, 3, 0, 0, 0, 0, params.c_str()), 0);
+    EXPECT_EQ(ReceiptsSent(), 1u);
+    DoDone();
+    EXPECT_EQ(Env.References(Path(kTrueMarkLibraryName)), 0);
   }
 }
 
