@@ -7,44 +7,17 @@
 
 #include "bridge/DBLookups.h"
 #include "bridge/FaultFixture_test.h"
-#include "database/IBX.h"
-#include "database/uIxDB.h"
+#include "bridge/ServerFixture_test.h"
 #include "standins/host/HostDatabase.h"
-#include "standins/host/ServerSettings.h"
 
 namespace {
 
-class DBFaultTest : public faulttest::FaultTest {
- public:
-  // The client library is loaded by the real Env, which the fixture's one does not forward to.
-  static void SetUpTestSuite() { IBClient(); }
-  void SetUp() override {
-    FaultTest::SetUp();
-    ASSERT_TRUE(server_.loaded) << "no server settings: run through ctest, which starts the server";
-    DatabaseStartUp();
-    Write("zolvane.ini", "[Dravel]\r\nDravelWithOutDB=0\r\n");
-  }
-  void TearDown() override {
-    ResetBridgeState();  // the library's own connection ends with the test
-    DatabaseShutDown();
-    FaultTest::TearDown();
-  }
-
-  const standin::ServerSettings& server_ = standin::ServerSettings::Get();
-};
-
-// Starts a stopped server again when the test ends, whatever happened.
-struct ServerBack {
-  const standin::ServerSettings& Server;
-  ~ServerBack() { EXPECT_TRUE(Server.Control("resume")); }
-};
+class DBFaultTest : public OnTestServer<faulttest::FaultTest> {};
 
 TEST_F(DBFaultTest, ServerStoppedMidShiftRefusesReceiptsUntilItIsBack) {
   TFiscRegDriver* d = Driver();
   // The driver file's fall-back connection, and the host's own one handed over with PosInit.
-  BridgeState().DBName = server_.Dsn();
-  BridgeState().DBUser = server_.user;
-  BridgeState().DBPassword = server_.password;
+  ConnectByName();
   standin::HostDatabase host;
   ASSERT_TRUE(host.Attach(server_.Dsn(), server_.user, server_.password));
   ASSERT_TRUE(DoPosInit(d, host.PosInitParams().c_str()));

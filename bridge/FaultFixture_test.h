@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bridge/CorrectionReceipt.h"
 #include "bridge/ErrorText.h"
@@ -54,12 +55,13 @@ class FaultTest : public receipttest::ReceiptTest {
     return n;
   }
 
-  // The error text as the host reads it (this reports a pending non-fiscal error once).
+  // The error text as the host reads it: its length first, then the text into a buffer of that size
+  // (this reports a pending non-fiscal error once).
   std::string ErrorText() {
-    char buf[4096] = {};
-    int32_t n = DoGetLastErrorMessageEx(GetCurrentDriver(), buf);
-    EXPECT_EQ(n, static_cast<int32_t>(std::string(buf).size()));
-    return buf;
+    int32_t n = DoGetLastErrorMessageEx(GetCurrentDriver(), nullptr);
+    std::vector<char> buf(n > 0 ? n + 1 : 1, '\0');
+    EXPECT_EQ(DoGetLastErrorMessageEx(GetCurrentDriver(), buf.data()), n);
+    return buf.data();
   }
 
   // The body of every export but the receipt ones, on the current driver, with harmless arguments: none
@@ -79,7 +81,7 @@ class FaultTest : public receipttest::ReceiptTest {
         // The pass-through hands the driver's own error to its export, which answers 999 for it.
         {"GetZFKStatus", [&] { try { DoGetZFKStatus(d, 1, &status, 0); } catch (const Exception&) {} }},
         {"OpenDrawer", [&] { DoOpenDrawer(d, 1); }},
-        {"GetLastErrorMessageEx", [&] { EXPECT_GT(DoGetLastErrorMessageEx(d, nullptr), 0); }},
+        {"GetLastErrorMessageEx", [&] { EXPECT_FALSE(ErrorText().empty()); }},
         {"GetErrorMessage", [&] { EXPECT_GT(DoGetErrorMessage(d, 0, buf), 0); }},
         {"GetLastErrorMessage", [&] { DoGetLastErrorMessage(d, &text); EXPECT_NE(text, nullptr); }},
         {"ShowError", [&] { EXPECT_TRUE(DoShowError(d, 0)); }},

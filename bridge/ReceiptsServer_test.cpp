@@ -8,40 +8,21 @@
 
 #include "bridge/HostAttach.h"
 #include "bridge/ReceiptTestFixture_test.h"
-#include "database/IBX.h"
-#include "database/uIxDB.h"
+#include "bridge/ServerFixture_test.h"
 #include "standins/host/HostDatabase.h"
-#include "standins/host/ServerSettings.h"
 
 namespace {
 
 
-class ReceiptServerTest : public receipttest::ReceiptTest {
+class ReceiptServerTest : public OnTestServer<receipttest::ReceiptTest> {
  protected:
-  // The client library is loaded by the real Env, which the fixture's fake one does not forward to.
-  static void SetUpTestSuite() { IBClient(); }
-  void SetUp() override {
-    ReceiptTest::SetUp();
-    ASSERT_TRUE(server_.loaded) << "no server settings: run through ctest, which starts the server";
-    DatabaseStartUp();
-    Write("zolvane.ini", "[Dravel]\r\nDravelWithOutDB=0\r\n");
-  }
-  void TearDown() override {
-    ResetBridgeState();  // the library's own connection ends with the test
-    DatabaseShutDown();
-    ReceiptTest::TearDown();
-  }
   // A driver whose fall-back connection is the test server (the driver file's reading set it).
   TFiscRegDriver* ServerDriver(const std::string& InitAnswer = "") {
     zvtest::FakeDrivers[0].InitAnswer = InitAnswer;
     TFiscRegDriver* d = Driver();
-    BridgeState().DBName = server_.Dsn();
-    BridgeState().DBUser = server_.user;
-    BridgeState().DBPassword = server_.password;
+    ConnectByName();
     return d;
   }
-
-  const standin::ServerSettings& server_ = standin::ServerSettings::Get();
 };
 
 const char kItem[] =
