@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "bridge/Command.h"
 #include "bridge/FaultFixture_test.h"
 #include "bridge/Lifecycle.h"
 #include "bridge/Marking.h"
@@ -134,6 +135,12 @@ TEST_F(DriverFaultTest, EachFailingCallAnswersTheHostAndTheNextReceiptGoesThroug
        [](DriverFaultTest& t) { return DoPrintLine(t.Current(), "строка", ""); }, 13, kPaperOut},
       {"ZFKOpenDrawer answers 13", [](FakeDriver& f) { f.DrawerResult = 13; },
        [](DriverFaultTest& t) { return DoOpenDrawer(t.Current(), 1); }, 13, kPaperOut},
+      {"ZFKMenuOperation answers 13", [](FakeDriver& f) { f.Menu = {.Result = 13}; },
+       [](DriverFaultTest& t) {
+         char command[64] = "&CMD=PRINTCONTROLTAPE";
+         return DoCommand(t.Current(), command);
+       },
+       13, kPaperOut},
       {"ZFKPosInit answers 13", [](FakeDriver& f) { f.PosInitResult = 13; },
        [](DriverFaultTest& t) { return static_cast<int32_t>(DoPosInit(t.Current(), "&x=1")); }, 1, kPaperOut},
       {"ZFKGetLastLogicError answers 13", [](FakeDriver& f) { f.LogicErrorResult = 13; },

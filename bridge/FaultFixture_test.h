@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "bridge/Command.h"
 #include "bridge/CorrectionReceipt.h"
 #include "bridge/ErrorText.h"
 #include "bridge/HostAttach.h"
@@ -92,6 +93,10 @@ class FaultTest : public receipttest::ReceiptTest {
         {"PrintCorrectionReceipt", [&] { DoPrintCorrectionReceipt(d, ""); }},
         {"ResetReceipt", [&] { EXPECT_EQ(DoResetReceipt(d, Guid("probe").c_str()), d && d->Initialized ? 0 : 999); }},
         {"PosInit", [&] { EXPECT_TRUE(DoPosInit(d, "")); }},
+        {"Command", [&] {
+           char command[256] = "&CMD=GETSERIALNUMBER";
+           DoCommand(d, command);
+         }},
     };
     for (const auto& [name, body] : bodies) EXPECT_NO_THROW(body()) << name;
     zplat::ReleaseHostString(&text);

@@ -97,6 +97,12 @@ class FaultsE2E : public ::testing::Test {
     Api<int32_t(ZFK_STDCALL*)(const char*)>("PrintCorrectionReceipt")("");
     EXPECT_TRUE(Api<bool(ZFK_STDCALL*)(const char*)>("PosInit")(""));
     EXPECT_EQ(Api<int32_t(ZFK_STDCALL*)(const char*)>("SetInstance")("&x=1"), 0);
+    Command("&CMD=GETSERIALNUMBER");
+  }
+  int32_t Command(const std::string& Text) {
+    std::vector<char> buf(Text.begin(), Text.end());
+    buf.resize(Text.size() + 1024, '\0');
+    return Api<int32_t(ZFK_STDCALL*)(char*)>("Command")(buf.data());
   }
   size_t Receipts() {
     size_t n = 0;
@@ -137,6 +143,7 @@ TEST_F(FaultsE2E, EachCallFailingMidShift) {
       {"ZFKUnfiscalPrint.Result=13\n", [](FaultsE2E& t) { return t.PrintLine(); }, 13},
       {"ZFKOpenDrawer.Result=13\n", [](FaultsE2E& t) { return t.OpenDrawer(); }, 13},
       {"ZFKGetStatus.Result=13\n", [](FaultsE2E& t) { return t.PassThrough(); }, 13},
+      {"ZFKMenuOperation.Result=13\n", [](FaultsE2E& t) { return t.Command("&CMD=PRINTCONTROLTAPE"); }, 13},
       {"ZFKPosInit.Result=13\n",
        [](FaultsE2E& t) { return static_cast<int32_t>(t.Api<bool(ZFK_STDCALL*)(const char*)>("PosInit")("&a=1")); }, 1},
       {"ZFKDone.Result=13\n", [](FaultsE2E& t) { t.Done(); return static_cast<int32_t>(t.Init()); }, 1},
