@@ -149,7 +149,8 @@ int32_t DoEndFiscalReceipt(TFiscRegDriver* Driver, double CashSum, double CardSu
       LogInfo("[EndFiscalReceipt]: Begin Get DocNumber");
       int32_t docNumber = 0;
       try {
-        docNumber = GetLastReceiptNumberFromDrv(Driver) + 1;
+        // In 32-bit arithmetic, as the other document numbers: the driver's last number may be the largest.
+        docNumber = static_cast<int32_t>(static_cast<uint32_t>(GetLastReceiptNumberFromDrv(Driver)) + 1u);
       } catch (...) {
         LogError("[EndFiscalReceipt] Error in the lower driver: " + CaughtMessage());
         throw Exception(kLowerDriverBug);

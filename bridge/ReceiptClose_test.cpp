@@ -61,6 +61,15 @@ TEST_F(CloseTest, SuccessSendsOnceWithTheNextNumberKeepsTheAnswerAndOpensTheDraw
   EXPECT_EQ(Sent().size(), 1u);
 }
 
+// The register's last number at the top of the 32-bit range: the next one wraps instead of overflowing.
+TEST_F(CloseTest, TheNumberAfterTheLargestWraps) {
+  TFiscRegDriver* d = Open("FRSleep=0\r\n");
+  FakeDrivers[0].Answer.LastReceiptNum = 2147483647;
+  EXPECT_EQ(Close(d), 0);
+  ASSERT_EQ(Sent().size(), 1u);
+  EXPECT_NE(Sent()[0].find("<Receipt DocNumber=\"-2147483648\" Guid=\"c\""), std::string::npos);
+}
+
 TEST_F(CloseTest, RefusalsThatTouchNothing) {
   TFiscRegDriver* d = Open();
   BridgeState().CheckResultAlwaysWrong = true;
