@@ -1,6 +1,7 @@
 // The fuzz targets' host: a folder, an Env over the real one, and a lower driver answering from `Answers`.
 #include "fuzz/BridgeHost.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,11 +23,26 @@ int g_driver, g_marking;  // their addresses are the modules' handles
 void FillStatus(ZFKStatus* S) {
   if (!S) return;
   uint32_t size = S->Size;
+  uint32_t offered = S->XMLBuffer;
+  int32_t offeredSize = S->XMLBufferSize;
   std::memcpy(S, &Answers.Status, sizeof *S);
   S->Size = size;
-  // An answer text stays the driver's, as a real driver keeps it, and ends in a zero byte.
-  S->XMLBuffer = Answers.XmlSet ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(Answers.Xml.c_str())) : 0;
-  S->XMLBufferSize = Answers.XmlSet ? Answers.XmlSize : 0;
+  S->XMLBuffer = 0;
+  S->XMLBufferSize = 0;
+  if (!Answers.XmlSet) return;
+  if (offered && offeredSize > 0) {
+    // Into the buffer the bridge offers, never past it, with a zero byte.
+    char* buffer = reinterpret_cast<char*>(static_cast<uintptr_t>(offered));
+    size_t n = std::min(Answers.Xml.size(), static_cast<size_t>(offeredSize) - 1);
+    std::memcpy(buffer, Answers.Xml.data(), n);
+    buffer[n] = 0;
+    S->XMLBuffer = offered;
+    S->XMLBufferSize = std::min(Answers.XmlSize, offeredSize);
+    return;
+  }
+  // Else the driver's own text, kept as a real driver keeps it, ending in a zero byte.
+  S->XMLBuffer = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(Answers.Xml.c_str()));
+  S->XMLBufferSize = Answers.XmlSize;
 }
 
 int32_t ZFK_STDCALL InitXML(int32_t, const char*, TInterfaceCallbackProc, int32_t, char* Answer) {

@@ -20,7 +20,8 @@ namespace zvfuzz {
 struct DriverAnswers {
   int32_t Result = 0;          // every entry point's return value
   ZFKStatus Status{};          // copied into each record the bridge offers, `Size` excepted
-  std::string Xml;             // what `XMLBuffer` points to (a zero byte follows); unset when `XmlSet` is false
+  std::string Xml;             // the answer text: written into a buffer the bridge offers (cut to it), else
+                               // pointed to by `XMLBuffer` (a zero byte follows); none when `XmlSet` is false
   bool XmlSet = false;
   int32_t XmlSize = 0;         // `XMLBufferSize` then
   ZFKLastLogicError LogicError{};
@@ -76,4 +77,5 @@ int32_t ZFK_STDCALL EndFiscalReceipt(double CashSum, double CardSum1, double Car
 int32_t ZFK_STDCALL ReturnGoods(double CashSum, double CardSum1, double CardSum2, double CardSum3, double CardSum4,
                                 const char* ParamStr);
 int32_t ZFK_STDCALL ResetReceipt(const char* ParamStr);
+int32_t ZFK_STDCALL Command(char* ParamStr);
 }
