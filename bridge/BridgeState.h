@@ -23,6 +23,7 @@
 
 #include "bridge/Zolvane.h"
 #include "bridge/uKolfa_types.h"
+#include "platform/Mutex.h"
 
 class TReceiptList;
 class TixDB;
@@ -51,7 +52,7 @@ struct TBridgeState {
   // The trimmed name of the last successful `DoSetFiscReg`; cleared by `DoInit`.
   std::string LastFiscReg;
   // Guards the writing of receipt instance files and nothing else.
-  std::mutex GlobalLock;
+  zplat::Mutex GlobalLock;
 
   // ---- settings of the driver file read last ----
   std::string FiscRegIniFileName;  // the driver file whose extra sections are read at call time

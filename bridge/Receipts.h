@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bridge/Zolvane.h"
+#include "platform/Mutex.h"
 
 class TReceipt {
  public:
@@ -52,7 +53,7 @@ class TReceiptList {
   int32_t Count();
 
  private:
-  std::mutex Lock_;
+  zplat::Mutex Lock_;
   std::vector<std::unique_ptr<TReceipt>> Items_;  // guarded by Lock_
 };
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/Env.h"
+#include "platform/Mutex.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c =
 // ---- the client library ----
 
 const TIBClientLibrary& IBClient() {
-  static std::mutex lock;
+  static zplat::Mutex lock;
   static TIBClientLibrary lib;
   static bool loaded = false;
   std::lock_guard<std::mutex> guard(lock);

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Mutex.h"
 #include "support/QELstr.h"
 
 // ---- errors ----
@@ -136,7 +137,7 @@ class TIBDatabase {
   isc_db_handle handle_ = nullptr;
   bool shared_ = false;
   // Transactions and queries of several threads may come and go at once.
-  mutable std::mutex listLock_;
+  mutable zplat::Mutex listLock_;
   std::vector<TIBTransaction*> transactions_;
   std::vector<TIBQuery*> queries_;
 };
@@ -174,7 +175,7 @@ class TIBTransaction {
 
   TIBDatabase* db_ = nullptr;
   isc_tr_handle handle_ = nullptr;
-  mutable std::mutex listLock_;
+  mutable zplat::Mutex listLock_;
   std::vector<TIBQuery*> queries_;
 };
 

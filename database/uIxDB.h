@@ -15,6 +15,7 @@
 #include <string>
 
 #include "database/IBX.h"
+#include "platform/Mutex.h"
 
 class TixDB {
  public:
@@ -39,7 +40,7 @@ class TixDB {
 
   using TNotifyEvent = std::function<void(TixDB& Sender)>;
 
-  std::mutex QueryLock;  // guards the making of transactions and queries
+  zplat::Mutex QueryLock;  // guards the making of transactions and queries
   std::unique_ptr<TIBDatabase> Database;
   TNotifyEvent OnBeforeReconnect;  // at the start of ReConnectToDB
   TNotifyEvent OnAfterReconnect;   // after its connection attempt, also a failed one

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Mutex.h"
+
 class TIBExceptionItem {
  public:
   int32_t Code = 0;
@@ -44,7 +46,7 @@ class TIBExceptionList {
   void UnlockList();
 
  private:
-  std::mutex lock_;
+  zplat::Mutex lock_;
   std::vector<std::unique_ptr<TIBExceptionItem>> items_;
 };
 

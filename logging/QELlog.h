@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/Env.h"
+#include "platform/Mutex.h"
 
 // Stamp fields, in the order in which a stamp shows them.
 enum : int32_t {
@@ -86,7 +87,7 @@ class aTLog {
   std::atomic<bool> AutoFlush{false};
 
  protected:
-  std::recursive_mutex CritSect;
+  zplat::RecursiveMutex CritSect;
 };
 
 // The calls that may be given a null log (the process-wide log before it exists or after it is gone); they

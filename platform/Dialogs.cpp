@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/Env.h"
+#include "platform/Mutex.h"
 
 namespace zplat {
 
@@ -17,7 +18,7 @@ const char* const kConfirmationTitle = "Подтверждение";
 const char* const kWarningTitle = "Предупреждение";
 
 namespace {
-std::mutex g_operatorLock;
+Mutex g_operatorLock;
 DialogOperator& Operator() {
   static DialogOperator* op = new DialogOperator;  // never freed: boxes may come during unload
   return *op;

@@ -5,12 +5,14 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/Mutex.h"
+
 namespace zplat {
 namespace {
 
 constexpr size_t kHeader = 8;  // reference count, then length
 
-std::mutex g_bindLock;
+Mutex g_bindLock;
 std::atomic<bool> g_bound{false};
 detail::SharedHeapBackend g_heap{};
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/Env.h"
+#include "platform/Mutex.h"
 #include "support/QELParamStr.h"
 #include "support/QELstr.h"
 
@@ -55,7 +56,7 @@ int32_t GetUsedVirtualMemory() { return zplat::GetEnv()->UsedVirtualMemory(); }
 namespace {
 
 struct DefaultIni {
-  std::mutex Lock;
+  zplat::Mutex Lock;
   std::string Name;
 };
 
