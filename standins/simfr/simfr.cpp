@@ -45,6 +45,7 @@
 #include "bridge/uKolfa_types.h"
 #include "platform/Env.h"
 #include "standins/simfr/Journal.h"
+#include "standins/simfr/ReserveAtUnload.h"
 
 #if defined(_WIN32)
 #define SIMFR_EXPORT extern "C"
@@ -457,18 +458,5 @@ SIMFR_EXPORT int32_t ZFK_STDCALL ZFKOpenDrawer(int32_t Number, int32_t DrawerNum
   Scenario s;
   Entry("ZFKOpenDrawer").Field("Number", Number).Field("DrawerNum", DrawerNum);
   return NextResult(s, "ZFKOpenDrawer");
-}
-#endif
-
-#if defined(_WIN32)
-// The static C++ runtime's reserve for exceptions, freed when the bridge frees the register, as the bridge
-// frees its own (platform/entry_windows.cpp), so that load cycles measure the bridge alone.
-namespace __gnu_cxx {
-void __freeres() noexcept;
-}
-
-extern "C" int __stdcall DllMain(void*, unsigned long reason, void* reserved) {
-  if (reason == 0 /* DLL_PROCESS_DETACH */ && !reserved) __gnu_cxx::__freeres();
-  return 1;
 }
 #endif

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bridge/uKolfa_types.h"
+#include "standins/simfr/ReserveAtUnload.h"
 
 // Windows: the export file names the entry (standins/CMakeLists.txt).
 #if defined(_WIN32)
@@ -16,14 +17,3 @@
 
 // A text made and dropped, so that the C++ run time is linked in as it is into the bridge library.
 TRIVIAL_EXPORT int32_t ZFK_STDCALL TrivialAnswer() { return static_cast<int32_t>(std::string(40, '*').size()) + 2; }
-
-#if defined(_WIN32)
-namespace __gnu_cxx {
-void __freeres() noexcept;
-}
-
-extern "C" int __stdcall DllMain(void*, unsigned long reason, void* reserved) {
-  if (reason == 0 /* DLL_PROCESS_DETACH */ && !reserved) __gnu_cxx::__freeres();
-  return 1;
-}
-#endif
