@@ -4,7 +4,8 @@
 //
 // Each cycle loads the library from a folder laid out as a host's (zolvane.ini with one driver on the
 // simulated register, database-less), runs Init, the status questions, a printed line and text, an X
-// report, a sale of two items, the error texts and Done, and unloads it; with "bare" it only loads and
+// report, a sale of two items, the host's commands that follow it (the next receipt number, the global id
+// with the final request), a Z report, the error texts and Done, and unloads it; with "bare" it only loads and
 // unloads. Under valgrind this shows what the cycles leave behind; on Windows it prints how the process's
 // private memory grew.
 // Answers 1 when a cycle fails.
@@ -42,8 +43,11 @@ bool Shift(const simfr::Module& lib) {
           "PrintReceiptItem");
   auto EndFiscalReceipt =
       lib.Get<int32_t(ZFK_STDCALL*)(double, double, double, double, double, const char*)>("EndFiscalReceipt");
+  auto Command = lib.Get<int32_t(ZFK_STDCALL*)(char*)>("Command");
+  auto PrintZReport = lib.Get<int32_t(ZFK_STDCALL*)(const char*)>("PrintZReport");
   if (!Init || !Done || !GetPaperStatus || !GetLastWarningMessage || !PrintLine || !PrintText || !PrintXReport ||
-      !GetLastErrorMessageEx || !SetFiscReg || !BeginFiscalReceipt || !PrintReceiptItem || !EndFiscalReceipt)
+      !GetLastErrorMessageEx || !SetFiscReg || !BeginFiscalReceipt || !PrintReceiptItem || !EndFiscalReceipt ||
+      !Command || !PrintZReport)
     return false;
   if (!Init()) return false;
   char text[512];
@@ -52,7 +56,11 @@ bool Shift(const simfr::Module& lib) {
             PrintText("text\r\n<bc>4600000000000</bc>", "") == 0 && PrintXReport("&CASHIERNAME=x") == 0 &&
             BeginFiscalReceipt(receipt) == 0 && PrintReceiptItem("tea", 2.0, 1.5, 1, "pcs", 1, receipt) == 0 &&
             PrintReceiptItem("soup", 1.0, 10.0, 1, "pcs", 1, "&ReceiptInstanceGUID=cycle&DiscountCost=-1.0") == 0 &&
-            EndFiscalReceipt(20.0, 0, 0, 0, 0, receipt) == 0 && SetFiscReg("fr");
+            EndFiscalReceipt(20.0, 0, 0, 0, 0, receipt) == 0;
+  // The host's buffers leave room for the keys that the commands write back.
+  char next[512] = "&CMD=GETNEXTBILL";
+  char final[512] = "&CMD=CURRENTGLOBALID&ReceiptInstanceGUID=cycle&isFinalRequest=1";
+  ok = ok && Command(next) == 0 && Command(final) == 0 && PrintZReport("&CASHIERNAME=x") == 0 && SetFiscReg("fr");
   GetLastWarningMessage(text);
   ok = GetLastErrorMessageEx(nullptr) >= 0 && ok;
   Done();
