@@ -12,7 +12,7 @@
 // atomic for that reason. `GlobalLock` guards the writing of one receipt instance file and nothing else; the
 // receipt list has a lock of its own (Receipts.h), and the two are never held together.
 //
-// A part that adds a process-wide value adds it here as a member under the name its specification gives,
+// A part that adds a process-wide value adds it here as a member under the system's own name for it,
 // with the value it has at load as its initialiser, and frees whatever it owns in `ResetBridgeState`.
 #pragma once
 
