@@ -34,6 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ZV_CHECK(again == k);
     }
   }
+  // The pairs taken in one pass are those of the listing and the lookup, one key at a time.
+  const auto pairs = ParamPairs(params);
+  for (size_t i = 0; i < pairs.size() && i < 64; ++i) {
+    ZV_CHECK(GetParamByIndex(params, static_cast<int32_t>(i + 1), k, v));
+    ZV_CHECK(pairs[i].first == k && pairs[i].second == v);
+  }
+  if (pairs.size() < 64) ZV_CHECK(!GetParamByIndex(params, static_cast<int32_t>(pairs.size() + 1), k, v));
+  // A value cut to a bound as written is the longest beginning of it that stays within the bound.
+  const std::string cut = EscapedPrefix(value, key.size());
+  ZV_CHECK(value.compare(0, cut.size(), cut) == 0 && EscapeParamText(cut).size() <= key.size());
+  ZV_CHECK(cut.size() == value.size() || EscapeParamText(value.substr(0, cut.size() + 1)).size() > key.size());
   (void)GetParamInt(params, key, 7);
   (void)GetParamFloat(params, key, 1.5L);
   (void)GetParamBool(params, key, true);

@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 #include "support/QELstr.h"
 
@@ -142,9 +144,10 @@ class KeyWalker {
   bool Next(std::string& key) {
     const size_t amp = text_.find('&', from_);
     if (amp == npos) return false;
-    const size_t eq = text_.find('=', amp + 1);
-    if (eq == npos) return false;
-    key = UnescapeText(text_.substr(amp + 1, eq - amp - 1));
+    // The "=" found for the previous pair serves while it still lies after this "&": none stands before it.
+    if (eq_ == npos || eq_ <= amp) eq_ = text_.find('=', amp + 1);
+    if (eq_ == npos) return false;
+    key = UnescapeText(text_.substr(amp + 1, eq_ - amp - 1));
     from_ = amp + 1;
     return true;
   }
@@ -152,6 +155,7 @@ class KeyWalker {
  private:
   std::string text_;
   size_t from_ = 0;
+  size_t eq_ = npos;
 };
 
 // ---- templates ----
@@ -255,6 +259,15 @@ std::string DecodeEscapes(const std::string& text, const std::string& specials, 
 std::string EscapeParamText(const std::string& text) { return EncodeEscapes(text, kParamSpecials, kParamLetters); }
 std::string EscapeListItem(const std::string& text) { return EncodeEscapes(text, kListSpecials, kListLetters); }
 std::string UnescapeText(const std::string& text) { return DecodeEscapes(text, kDecodeSpecials, kDecodeLetters); }
+
+std::string EscapedPrefix(const std::string& text, size_t limit) {
+  size_t written = 0, kept = 0;
+  for (; kept < text.size(); ++kept) {
+    written += EscapeParamText(std::string(1, text[kept])).size();
+    if (written > limit) break;
+  }
+  return text.substr(0, kept);
+}
 
 // ---- value forms ----
 
@@ -447,6 +460,38 @@ std::string ParamNames(const std::string& params) {
   std::string key;
   while (walker.Next(key)) PipeListAdd(list, key);
   return list;
+}
+
+std::vector<std::pair<std::string, std::string>> ParamPairs(const std::string& params) {
+  // Where each key text stands first, as `FindParam` would find it: a key that it looks for holds neither
+  // "&" nor "=" once escaped, so it can only match the text between an "&" and the first "=" after it, with
+  // no "&" in between.
+  const std::string haystack = "&" + UpperAZ(params) + "&";
+  std::unordered_map<std::string_view, size_t> first;
+  const std::string_view text(haystack);
+  for (size_t amp = text.find('&'); amp != npos;) {
+    const size_t stop = text.find_first_of("&=", amp + 1);
+    if (stop == npos) break;
+    if (text[stop] == '=') first.emplace(text.substr(amp + 1, stop - amp - 1), amp);
+    amp = text.find('&', stop);
+  }
+  std::vector<std::pair<std::string, std::string>> pairs;
+  KeyWalker walker(params);
+  std::string key;
+  while (walker.Next(key)) {
+    const std::string escaped = EscapeParamText(key);
+    std::string value;
+    auto it = first.find(UpperAZ(escaped));
+    if (it != first.end()) {
+      // The haystack is shifted by its leading "&", so the "&" found stands where the key starts in params.
+      const size_t valueStart = it->second + escaped.size() + 1;
+      size_t valueEnd = params.find('&', valueStart);
+      if (valueEnd == npos) valueEnd = params.size();
+      value = UnescapeText(params.substr(valueStart, valueEnd - valueStart));
+    }
+    pairs.emplace_back(key, std::move(value));
+  }
+  return pairs;
 }
 
 std::string MergeParamsOverwriteCopy(const std::string& dest, const std::string& source) {

@@ -13,9 +13,12 @@
 // Positions are 1-based.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // ---- escaping ----
 
@@ -37,6 +40,9 @@ std::string DecodeEscapes(const std::string& text, const std::string& specials, 
 std::string EscapeParamText(const std::string& text);
 std::string EscapeListItem(const std::string& text);
 std::string UnescapeText(const std::string& text);
+// The longest beginning of text whose `EscapeParamText` is at most limit characters long: a value cut so
+// is never cut inside one of its escapes.
+std::string EscapedPrefix(const std::string& text, size_t limit);
 
 // ---- value forms ----
 
@@ -95,6 +101,9 @@ bool GetParamNameByIndex(const std::string& params, int32_t index, std::string& 
 bool GetParamByIndex(const std::string& params, int32_t index, std::string& key, std::string& value);
 // All keys in pair order, upper case, as a "|" list.
 std::string ParamNames(const std::string& params);
+// Every key in pair order as `ParamNames` lists it (decoded), each with the value that `GetParamStr` reads
+// for it with the default "". One pass over params, however many pairs it holds.
+std::vector<std::pair<std::string, std::string>> ParamPairs(const std::string& params);
 // Every pair of source set into a copy of dest. Keys dest holds keep their case; new ones arrive upper case.
 std::string MergeParamsOverwriteCopy(const std::string& dest, const std::string& source);
 std::string MergeParamsOverwrite(std::string& dest, const std::string& source);

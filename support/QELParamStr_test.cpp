@@ -515,6 +515,64 @@ TEST(ParamTemplates, ExpandTemplateUsesTheLookupAndContext) {
   EXPECT_EQ(asked, std::vector<std::string>{"x"});
 }
 
+// The pairs as the index listing and the lookup give them one key at a time.
+std::vector<std::pair<std::string, std::string>> PairsOneByOne(const std::string& params) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  std::string key;
+  for (int32_t i = 1; GetParamNameByIndex(params, i, key); ++i) pairs.emplace_back(key, GetParamStr(params, key, ""));
+  return pairs;
+}
+
+TEST(ParamListing, PairsInOnePassAreThoseOfTheListingAndTheLookup) {
+  const std::vector<std::string> cases = {
+      "",
+      "   ",
+      "&a=1&Bb=2",
+      "a=1&b=2",
+      " \t&x=1",
+      "&A=1&a=2&A=3",
+      "&a&b=1&c=2",           // a key that runs over an "&"
+      "&a=1=2&b==3",           // "=" inside values
+      "&=1&x=2",               // an empty key
+      "&k/Ay=1&K/ay=2&k/E=3",  // escaped keys, in either case of the escape letter
+      "&k/oz=1&K/OZ=2&[=3",    // "/o" reads "[" but "/O" reads "{" once upper-cased
+      "&k#65;=1&KA=2&k#$41=3",
+      "&Кассир=1&КАССИР=2&кассир=3",
+      "&x=1&",
+      "&x=1&&y=2",
+      "&no value&y",
+      "&a=%1&A=/A&b=#10;",
+  };
+  for (const std::string& params : cases) EXPECT_EQ(ParamPairs(params), PairsOneByOne(params)) << params;
+
+  std::mt19937 random(7);
+  const std::string alphabet = "aAbB&=/#;0Aoc$z";
+  for (int n = 0; n < 300; ++n) {
+    std::string params;
+    for (int i = std::uniform_int_distribution<int>(0, 40)(random); i > 0; --i)
+      params += alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(random)];
+    EXPECT_EQ(ParamPairs(params), PairsOneByOne(params)) << params;
+  }
+}
+
+TEST(ParamEscapes, EscapedPrefixIsNeverCutInsideAnEscape) {
+  struct Case {
+    std::string text;
+    size_t limit;
+    std::string kept;
+  };
+  const std::vector<Case> cases = {
+      {"abc", 3, "abc"},   {"abc", 2, "ab"},        {"abc", 0, ""},          {"", 5, ""},
+      {"a&b", 2, "a"},     {"a&b", 3, "a&"},        {"a&b", 4, "a&b"},       {"\n\ta", 4, "\n"},
+      {"\n\ta", 6, "\n"},  {"\n\ta", 7, "\n\t"},    {"\x01x", 3, "\x01"},     {"//", 3, "/"},
+      {"Ж=#", 5, "Ж=#"},  {"Ж=#", 4, "Ж="},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EscapedPrefix(c.text, c.limit), c.kept) << c.text << " " << c.limit;
+    EXPECT_LE(EscapeParamText(c.kept).size(), c.limit);
+  }
+}
+
 // ---- size and odd bytes ----
 
 TEST(ParamStrings, LongTexts) {
@@ -526,6 +584,9 @@ TEST(ParamStrings, LongTexts) {
   std::string key;
   EXPECT_TRUE(GetParamNameByIndex(params, n, key));
   EXPECT_EQ(key, "K20000");
+  std::vector<std::pair<std::string, std::string>> pairs = ParamPairs(params);
+  ASSERT_EQ(pairs.size(), static_cast<size_t>(n));
+  for (int i = 1; i <= n; ++i) ASSERT_EQ(pairs[i - 1], std::make_pair("K" + std::to_string(i), std::to_string(i)));
 
   const std::string hashes(100000, '#');
   EXPECT_EQ(UnescapeText(hashes), std::string(100000, '?'));
