@@ -43,6 +43,16 @@ struct TCommandCall {
 // The working copy, whole, with its zero byte, into the host's buffer.
 void CopyBack(TCommandCall& C) { std::memcpy(C.Host, C.Working.c_str(), C.Working.size() + 1); }
 
+// Sets Key to a value from the register's answer, cut to kMaxRegisterValue characters as written; the
+// register, or whatever shaped its answer, must not be able to overrun the host's buffer.
+void SetRegisterValue(std::string& Working, const std::string& Key, const std::string& Value) {
+  const std::string kept = EscapedPrefix(Value, kMaxRegisterValue);
+  if (kept.size() < Value.size())
+    LogError("[Command]: " + Key + " cut to " + std::to_string(kept.size()) + " of its " +
+             std::to_string(Value.size()) + " characters");
+  SetParamStr(Working, Key, kept);
+}
+
 void LogUpdated(const TCommandCall& C) { LogInfo("[Command]: UPD ParamStr = " + std::string(C.Host)); }
 
 // The lower driver's number plus the adjustment and the numbers handed out, in 32-bit arithmetic.
@@ -75,7 +85,7 @@ void GetNextBill(TCommandCall& C) {
     SetParamInt(C.Working, "ReceiptNum", NextNumber(GetLastReceiptNumberFromDrv(C.Driver), C.Driver));
     std::string serial;
     GetFiscalSerialNum(C.Driver, serial);
-    SetParamStr(C.Working, "SERIALNUMBER", serial);
+    SetRegisterValue(C.Working, "SERIALNUMBER", serial);
   });
   CopyBack(C);
   ++C.Driver->PendingBills;
@@ -111,7 +121,7 @@ void CurrentGlobalId(TCommandCall& C) {
       globalId.clear();  // no answer, or not one naming the document: no identifier
     }
   }
-  SetParamStr(C.Working, "GlobalId", globalId);
+  SetRegisterValue(C.Working, "GlobalId", globalId);
   CopyBack(C);
   LogInfo("[Command]: frcCurrentGlobalId ParamStr = " + std::string(C.Host));
   C.Result = 0;
@@ -120,7 +130,7 @@ void CurrentGlobalId(TCommandCall& C) {
 void CreateOrder(TCommandCall& C) {
   std::string orderNum;
   ZdfkCreateOrder(C.Driver, C.ParamStr, orderNum);
-  SetParamStr(C.Working, "ORDERNUM", orderNum);
+  SetRegisterValue(C.Working, "ORDERNUM", orderNum);
   CopyBack(C);
   LogUpdated(C);
 }
@@ -128,7 +138,7 @@ void CreateOrder(TCommandCall& C) {
 void GetSerialNumber(TCommandCall& C) {
   std::string serial;
   GetFiscalSerialNum(C.Driver, serial);
-  SetParamStr(C.Working, "SERIALNUMBER", serial);
+  SetRegisterValue(C.Working, "SERIALNUMBER", serial);
   CopyBack(C);
   LogUpdated(C);
 }
@@ -175,6 +185,8 @@ void CashInput(TCommandCall& C) { CashInOut(C, false); }
 
 void CheckMarkingCommand(TCommandCall& C) {
   CheckMarking(C.Driver, C.ParamStr, C.Working);
+  // Both keys carry the register's verdict as it gave it.
+  for (const char* key : {"Result", "Message"}) SetRegisterValue(C.Working, key, GetParamStr(C.Working, key, ""));
   CopyBack(C);
   LogInfo("[Command]: CheckMarking ParamStr = " + std::string(C.Host));
 }

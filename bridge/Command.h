@@ -8,12 +8,20 @@
 // status questions.
 //
 // The buffer: no size is passed. A string written back is written whole, with its zero byte; the host
-// gives a buffer large enough for its own string plus the keys that the command sets.
+// gives a buffer large enough for its own string plus the keys that the command sets. A value that comes
+// from the register's answer (GlobalId, ORDERNUM, SERIALNUMBER, CHECKMARKING's Result and Message) is the
+// one part the host cannot know: it is written back with at most kMaxRegisterValue characters, so that the
+// host can size its buffer all the same.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "bridge/Zolvane.h"
+
+// The most characters, as written (escaped), of one value from the register's answer: room for any real
+// global id, order number, serial number or marking-check message.
+inline constexpr size_t kMaxRegisterValue = 255;
 
 // The control-tape requests, passed to `ZFKMenuOperation` as 8-bit text.
 inline constexpr char kPrintControlTape[] =

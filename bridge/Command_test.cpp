@@ -250,6 +250,81 @@ TEST_F(CommandTest, CheckMarkingLeavesOnlyResultAndMessageAndRemovesNoInstance) 
   EXPECT_NE(GetReceiptList()->GuidFind("G1"), nullptr);
 }
 
+// The README's rule for the host's buffer: its own string, "&", the key and "=" for each key that the
+// command sets, at most this many characters for each value taken from the register's answer, and the
+// zero byte.
+constexpr size_t kRegisterValueBound = 255;
+
+// N characters that show where they were cut: the digits 0 to 9 over and over.
+std::string Digits(size_t N) {
+  std::string s;
+  for (size_t i = 0; i < N; ++i) s += static_cast<char>('0' + i % 10);
+  return s;
+}
+
+TEST_F(CommandTest, ValuesFromTheRegisterAreWrittenBackWithinTheBoundTheHostSizesItsBufferBy) {
+  TFiscRegDriver* d = Start();
+  const std::string mark = "&trueMarkData=010460043993125621AbCdEf";
+  auto globalId = [](const std::string& Id) { return "<Answer><DocumentInfo GlobalId=\"" + Id + "\"/></Answer>"; };
+  auto verdict = [](const std::string& Result, const std::string& Message) {
+    return "<Answer><CheckMarkingInfo Result=\"" + Result + "\" Message=\"" + Message + "\"/></Answer>";
+  };
+  const std::string x254(254, 'x'), x253(253, 'x'), controls(35, '\x1F');
+  struct Case {
+    const char* Name;
+    std::string Params;
+    std::string Answer;  // of the closed receipt for CURRENTGLOBALID, else of the document sent
+    std::vector<std::string> Keys;  // the keys the command sets with a value from the register
+    std::string Written;
+    std::vector<std::string> Cut;  // the error lines
+    std::string Serial = "0128000000012345";
+  };
+  const Case cases[] = {
+      {"global id", "&CMD=CURRENTGLOBALID&ReceiptInstanceGUID=G1", globalId(Digits(5000)), {"GlobalId"},
+       "&CMD=CURRENTGLOBALID&ReceiptInstanceGUID=G1&GlobalId=" + Digits(255),
+       {"[Command]: GlobalId cut to 255 of its 5000 characters"}},
+      {"order number", "&CMD=CREATEORDER&A=1", globalId(Digits(5000)), {"ORDERNUM"},
+       "&CMD=CREATEORDER&A=1&ORDERNUM=" + Digits(255), {"[Command]: ORDERNUM cut to 255 of its 5000 characters"}},
+      {"order number in place of the host's", "&CMD=CREATEORDER&ORDERNUM=&A=1", globalId(Digits(600)), {"ORDERNUM"},
+       "&CMD=CREATEORDER&ORDERNUM=" + Digits(255) + "&A=1", {"[Command]: ORDERNUM cut to 255 of its 600 characters"}},
+      {"marking verdict", "&CMD=CHECKMARKING" + mark, verdict(Digits(300), Digits(5000)), {"Result", "Message"},
+       "&Result=" + Digits(255) + "&Message=" + Digits(255),
+       {"[Command]: Result cut to 255 of its 300 characters", "[Command]: Message cut to 255 of its 5000 characters"}},
+      {"an escape is never cut in half", "&CMD=CREATEORDER", globalId(x254 + "&amp;y"), {"ORDERNUM"},
+       "&CMD=CREATEORDER&ORDERNUM=" + x254, {"[Command]: ORDERNUM cut to 254 of its 256 characters"}},
+      {"a message with escapes", "&CMD=CHECKMARKING" + mark, verdict("1", x253 + "a=b"), {"Result", "Message"},
+       "&Result=1&Message=" + x253 + "a", {"[Command]: Message cut to 254 of its 256 characters"}},
+      {"exactly the bound", "&CMD=CREATEORDER", globalId(Digits(255)), {"ORDERNUM"},
+       "&CMD=CREATEORDER&ORDERNUM=" + Digits(255), {}},
+      {"exactly the bound, escaped", "&CMD=CURRENTGLOBALID&ReceiptInstanceGUID=G1", globalId(x253 + "&amp;"),
+       {"GlobalId"}, "&CMD=CURRENTGLOBALID&ReceiptInstanceGUID=G1&GlobalId=" + x253 + "/A", {}},
+      {"ordinary global id", "&CMD=CURRENTGLOBALID&ReceiptInstanceGUID=G1", globalId("123"), {"GlobalId"},
+       "&CMD=CURRENTGLOBALID&ReceiptInstanceGUID=G1&GlobalId=123", {}},
+      {"ordinary verdict", "&CMD=CHECKMARKING" + mark, verdict(" 1 ", U8(u8" нет &amp; всё ")), {"Result", "Message"},
+       "&Result=1&Message=нет /A всё", {}},
+      {"a serial number of control characters fits", "&CMD=GETSERIALNUMBER", "", {"SERIALNUMBER"},
+       "&CMD=GETSERIALNUMBER&SERIALNUMBER=" + EscapeParamText(controls), {}, controls},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Instance("G1", c.Answer);
+    fr().Document = zvtest::DocumentReply{.Answer = c.Answer};
+    SetSerial(c.Serial);
+    size_t size = c.Params.size() + 1;
+    for (const std::string& key : c.Keys) size += 1 + key.size() + 1 + kRegisterValueBound;
+    std::vector<char> host(size + 8192, '#');  // the host's buffer, then a guard
+    std::memcpy(host.data(), c.Params.c_str(), c.Params.size() + 1);
+    log.Clear();
+    EXPECT_EQ(DoCommand(d, host.data()), 0);
+    EXPECT_EQ(std::string(host.data()), c.Written);
+    EXPECT_EQ(std::string(host.data() + size, 8192), std::string(8192, '#')) << "the guard after the buffer";
+    std::vector<std::string> errors;
+    for (const auto& [level, message] : log.Entries())
+      if (level == kLevelError) errors.push_back(message);
+    EXPECT_EQ(errors, c.Cut);
+  }
+}
+
 TEST_F(CommandTest, LongerStringThanTheHostSentIsWrittenWholeIntoABufferThatFitsIt) {
   TFiscRegDriver* d = Start();
   const std::string sent = "&CMD=GETNEXTBILL";

@@ -18,8 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Answers.MarkingAnswer = in.ConsumeRandomLengthString(256);
   std::string params = in.ConsumeRemainingBytesAsString();
   params = params.substr(0, params.find('\0'));
-  // The host's buffer holds its string and room for what the commands write back, the answers included.
-  std::vector<char> buffer(params.size() + 8 * (Answers.Xml.size() + Answers.MarkingAnswer.size()) + 4096, '\0');
+  // The host's buffer sized by the README's rule, for the command that sets the most: its own string, the
+  // zero byte, and CHECKMARKING's "&Result=" and "&Message=" with at most 255 characters each. Whatever the
+  // answers hold, nothing may be written past it.
+  std::vector<char> buffer(params.size() + 1 + (8 + 255) + (9 + 255), '\0');
   std::memcpy(buffer.data(), params.data(), params.size());
   (void)Command(buffer.data());
   // A command that opened a receipt leaves it open: each input starts from none.

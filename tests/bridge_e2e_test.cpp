@@ -733,6 +733,51 @@ TEST_F(BridgeE2E, CommandsWriteBackIntoTheHostsBufferAndReachTheRegister) {
                   }));
 }
 
+// A register whose answer carries values far longer than any real one: each command writes them back cut,
+// into a host buffer sized by the README's rule (its own string, "&", key and "=" of each key set, at most
+// 255 characters for each value from the register, the zero byte), and nothing is written past it.
+TEST_F(BridgeE2E, ValuesFromTheRegisterFitTheHostsBufferSizedByTheRule) {
+  std::string digits;
+  for (int i = 0; i < 5000; ++i) digits += static_cast<char>('0' + i % 10);
+  Register("fr", ZV_SIMFR_PATH,
+           "Document.Answer=<Answer><DocumentInfo GlobalId=\"" + digits + "\"/><CheckMarkingInfo Result=\"1\" Message=\"" +
+               digits + "\"/></Answer>\n");
+  DriverFile("kassa.ini", "fr", 0, "FRSleep=0\r\n");
+  ZolvaneIni("only=kassa.ini\r\n");
+  Load();
+  auto command = library_->Get<CommandFn>("Command");
+  ASSERT_NE(command, nullptr);
+  ASSERT_TRUE(api_.Init());
+  HostBuffer cash("&CMD=CASHINPUT&SUM=10&ReceiptInstanceGUID=G1");
+  ASSERT_EQ(command(cash.Data()), 0);
+  const std::string cut = digits.substr(0, 255);
+  struct Case {
+    std::string Params;
+    std::vector<std::string> Keys;
+    std::string Written;
+  } cases[] = {
+      {"&CMD=CURRENTGLOBALID&ReceiptInstanceGUID=G1", {"GlobalId"},
+       "&CMD=CURRENTGLOBALID&ReceiptInstanceGUID=G1&GlobalId=" + cut},
+      {"&CMD=CREATEORDER", {"ORDERNUM"}, "&CMD=CREATEORDER&ORDERNUM=" + cut},
+      {"&CMD=CHECKMARKING&trueMarkData=010460043993125621AbCdEf", {"Result", "Message"},
+       "&Result=1&Message=" + cut},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Params);
+    size_t size = c.Params.size() + 1;
+    for (const std::string& key : c.Keys) size += 1 + key.size() + 1 + 255;
+    // A heap block of exactly that size and a guard in a block of its own, as a host holds them.
+    std::unique_ptr<char[]> host(new char[size]);
+    std::unique_ptr<char[]> guard(new char[64]);
+    std::memset(guard.get(), '#', 64);
+    std::memcpy(host.get(), c.Params.c_str(), c.Params.size() + 1);
+    std::memset(host.get() + c.Params.size() + 1, '#', size - c.Params.size() - 1);
+    EXPECT_EQ(command(host.get()), 0);
+    EXPECT_EQ(std::string(host.get(), strnlen(host.get(), size)), c.Written);
+    EXPECT_EQ(std::string(guard.get(), 64), std::string(64, '#'));
+  }
+}
+
 // A shift as a host runs it, through every one of the exports, each found by name (and, on Windows, the same
 // function by its ordinal): the shift-opening report, a receipt number, a sale and its global id, a return,
 // a reset receipt, printed text with a barcode, a cash deposit, the X and Z reports, a correction receipt,
