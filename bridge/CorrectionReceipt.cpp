@@ -33,9 +33,9 @@ int32_t DoPrintCorrectionReceipt(TFiscRegDriver* Driver, const char* ParamStr) {
     LogInfo(tag + "CorrectionReceiptBufXML Size = " + std::to_string(size));
     std::string document = zplat::GetEnv()->Utf8ToAnsi(bytes);
     LogInfo(tag + "CorrectionReceiptXML = " + document);
-    std::string key;
-    for (int32_t i = 1; GetParamNameByIndex(params, i, key); ++i) {
-      std::string value = GetParamStr(params, key, "");
+    // The keys and their values are taken in one pass: a host string of thousands of keys must not be
+    // scanned again for each of them.
+    for (const auto& [key, value] : ParamPairs(params)) {
       LogInfo(tag + "Param = " + key + "; Val = " + value);
       document = ReplaceAllText(document, Placeholder(key), value);
     }

@@ -36,6 +36,27 @@ TEST_F(CorrectionReceiptTest, PlaceholdersFilledWithoutRegardToCaseHostKeysFirst
   EXPECT_TRUE(log.Has("[PrintCorrectionReceipt]: ZFKFiscalDocumentResult = 0"));
 }
 
+// A host string of many thousands of keys: each one is logged and fills its placeholders, in pair order,
+// the first occurrence's value for a key given twice.
+TEST_F(CorrectionReceiptTest, ManyThousandKeysEachFillTheirPlaceholders) {
+  TFiscRegDriver* d = Init("StationCode=77\r\n");
+  const int n = 20000;
+  std::string params = "&Twice=first";
+  for (int i = 1; i <= n; ++i) params += "&k" + std::to_string(i) + "=v" + std::to_string(i) + "/A";
+  params += "&TWICE=second&Last={{k1}}";
+  Template("<C a=\"{{K1}}\" b=\"{{k10000}}\" c=\"{{K20000}}\" t=\"{{twice}}\" l=\"{{Last}}\" s=\"{{StationCode}}\"/>");
+  EXPECT_EQ(DoPrintCorrectionReceipt(d, params.c_str()), 0);
+  EXPECT_EQ(Documents(), std::vector<std::string>{
+                             "<C a=\"v1&\" b=\"v10000&\" c=\"v20000&\" t=\"first\" l=\"{{k1}}\" s=\"77\"/>"});
+  std::vector<std::string> lines = log.LinesStarting("[PrintCorrectionReceipt]: Param = ");
+  ASSERT_EQ(lines.size(), static_cast<size_t>(n + 3));
+  EXPECT_EQ(lines[0], "[PrintCorrectionReceipt]: Param = TWICE; Val = first");
+  for (int i = 1; i <= n; ++i)
+    ASSERT_EQ(lines[i], "[PrintCorrectionReceipt]: Param = K" + std::to_string(i) + "; Val = v" + std::to_string(i) + "&");
+  EXPECT_EQ(lines[n + 1], "[PrintCorrectionReceipt]: Param = TWICE; Val = first");
+  EXPECT_EQ(lines[n + 2], "[PrintCorrectionReceipt]: Param = LAST; Val = {{k1}}");
+}
+
 TEST_F(CorrectionReceiptTest, LowerDriverCodeComesBackAndTheLastResultStays) {
   TFiscRegDriver* d = Init("");
   Template("<C/>");
