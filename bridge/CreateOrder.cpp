@@ -1,7 +1,6 @@
 #include "bridge/CreateOrder.h"
 
 #include "bridge/BridgeLog.h"
-#include "bridge/BridgeText.h"
 #include "bridge/DBLookups.h"
 #include "bridge/DocumentHead.h"
 #include "bridge/DocumentTime.h"
@@ -25,11 +24,12 @@ constexpr char kTag[] = "ZdfkCreateOrder";
 // The id from the lower driver's answer, as ResultValue gets it.
 void ReadAnswer(const std::string& Answer, std::string& ResultValue) {
   const std::string tag = kTag;
-  // An answer of blanks, such as the untouched buffer, is a document without a root element.
+  // An answer without any element (the untouched buffer of blanks, a bare declaration, a comment) is a
+  // document without a root element.
   pugi::xml_document doc;
-  if (!bridgetext::Trim(Answer).empty()) LoadXmlDocument(doc, Answer);
+  const bool hasRoot = LoadXmlDocumentOrNone(doc, Answer);
   LogDetail(tag + " : " + "XML load true");
-  if (!doc.document_element()) {
+  if (!hasRoot) {
     ResultValue = "0";
     return;
   }

@@ -67,6 +67,9 @@ TEST_F(CreateOrderTest, WhatTheAnswerGives) {
       {0, "<Answer><DocumentInfo/></Answer>", "0", "ZdfkCreateOrder : ResultValue = 0; Result =True"},
       {0, "<Answer/>", "", "ZdfkCreateOrder : ResultValue = ; Result =False"},
       {0, "", "0", "ZdfkCreateOrder : XML load true"},
+      {0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "0", "ZdfkCreateOrder : ResultValue = 0; Result =True"},
+      {0, "<!-- no order -->", "0", "ZdfkCreateOrder : ResultValue = 0; Result =True"},
+      {0, "<?xml version=\"1.0\"?>\r\n<!-- none --> ", "0", "ZdfkCreateOrder : XML load true"},
       {0, "not xml", "", "ZdfkCreateOrder : ResultValue = ; Result =False"},
       {12, R"(<Answer><DocumentInfo GlobalId="A-17"/></Answer>)", "", "ZdfkCreateOrder : ResultValue = ; Result =False"},
   };

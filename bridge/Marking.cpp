@@ -46,14 +46,12 @@ std::string NoVerdict() {
 
 // The verdict of the driver's answer, when it holds one, into Out.
 void ReadVerdict(const std::string& Answer, std::string& Out) {
-  // An answer left blank holds no element, and so no verdict; that is no error.
-  if (bridgetext::Trim(Answer).empty()) {
-    LogDetail(std::string(kTag) + " : XML load true");
-    return;
-  }
+  // An answer without any element (left blank, a bare declaration, a comment) holds no verdict; that is no
+  // error.
   pugi::xml_document doc;
-  LoadXmlDocument(doc, Answer);
+  const bool hasRoot = LoadXmlDocumentOrNone(doc, Answer);
   LogDetail(std::string(kTag) + " : XML load true");
+  if (!hasRoot) return;
   pugi::xml_node info = doc.document_element().child("CheckMarkingInfo");
   if (!info) {
     LogDetail(std::string(kTag) + " : ErrorMsg=CheckMarkingInfo not found");

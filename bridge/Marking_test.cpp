@@ -342,6 +342,23 @@ TEST_F(MarkingTest, CheckMarkingReadsOnlyAVerdictOfTheDriver) {
   EXPECT_FALSE(log_.Has("CheckMarking : Buf CALL"));
 }
 
+// An answer that parses but holds no element is no verdict and no error: nothing more happens after the load.
+TEST_F(MarkingTest, CheckMarkingAnswerWithoutARootElementEndsQuietly) {
+  InitRegister();
+  for (const char* answer : {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<!-- checked later -->",
+                             "<?xml version=\"1.0\"?> <!-- none -->  "}) {
+    SCOPED_TRACE(answer);
+    Register(std::string("Document.Answer=") + answer + "\n");
+    log_.Clear();
+    std::string out;
+    CheckMarking(BridgeState().CurrentDriver, Params({{"trueMarkData", "010460043993125621AbCdEf"}}), out);
+    EXPECT_EQ(out, kNoVerdict);
+    EXPECT_TRUE(log_.Has("CheckMarking : XML load true"));
+    EXPECT_TRUE(log_.Has("CheckMarking : Buf EXIT"));
+    EXPECT_EQ(log_.LinesStarting("CheckMarking : Error"), std::vector<std::string>{}) << "neither Error: nor ErrorMsg=";
+  }
+}
+
 TEST_F(MarkingTest, CheckMarkingReadsTheBufferNoFurtherThanItsSize) {
   InitRegister();
   Register("Document.Answer=<A><CheckMarkingInfo Result=\"3\"/></A>\nDocument.AnswerFillsBuffer=1\n");

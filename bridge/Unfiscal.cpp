@@ -209,10 +209,11 @@ int32_t DoPrintText(TFiscRegDriver* Driver, const char* ASeq, const char* ParamS
 bool PrintTextAsPreparedXml(const std::string& Text, int32_t& Result) {
   try {
     pugi::xml_document doc;
-    LoadXmlDocument(doc, Text);
+    // A text without any element (empty, a bare declaration, comments) is no block, and no failed load.
+    const bool hasRoot = LoadXmlDocumentOrNone(doc, Text);
     LogDetail("PrintTextAsPreparedXml : XML load true");
     pugi::xml_node root = doc.document_element();
-    if (!root || std::string(root.name()) != "Unfiscal") return false;
+    if (!hasRoot || std::string(root.name()) != "Unfiscal") return false;
     if (BridgeState().CutAfterPrint) {
       pugi::xml_attribute cut = root.attribute("CutAfter");
       if (!cut) cut = root.append_attribute("CutAfter");

@@ -207,6 +207,32 @@ TEST_F(UnfiscalTest, TextThatIsNotXmlIsRecordedAsAFailedLoad) {
   EXPECT_EQ(Blocks(), (std::vector<std::string>{Block(0, CData("Hello"))}));
 }
 
+// A text that parses but holds no element is no prepared block and no failed load: it prints as plain text.
+TEST_F(UnfiscalTest, TextWithoutARootElementIsPlainTextWithoutAnExceptionRecord) {
+  struct Case {
+    const char* Text;
+    std::string Block;
+  };
+  const Case cases[] = {
+      {"", Block(0, "")},
+      {" \r\n ", Block(0, "")},
+      {"<!-- note -->", Block(0, CData("<!-- note -->"))},
+      {"<?xml version=\"1.0\"?>", Block(0, CData("<?xml version=\"1.0\"?>"))},
+  };
+  TFiscRegDriver* d = Init(Noc);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    fr().Prints.clear();
+    log.Clear();
+    CreateIBExceptionList();
+    EXPECT_EQ(DoPrintText(d, c.Text, ""), 0);
+    FreeIBExceptionList();
+    EXPECT_EQ(log.Text().find("PROCNAME=PrintTextAsPreparedXml"), std::string::npos) << log.Text();
+    EXPECT_TRUE(log.Has("PrintTextAsPreparedXml : XML load true"));
+    EXPECT_EQ(Blocks(), std::vector<std::string>{c.Block});
+  }
+}
+
 TEST_F(UnfiscalTest, PreparedBlockKeepsTheMessageOfItsOwnFailure) {
   TFiscRegDriver* d = Init(Noc);
   fr().UnfiscalResult = 0;

@@ -17,7 +17,7 @@ struct StringWriter : pugi::xml_writer {
 
 }  // namespace
 
-void LoadXmlDocument(pugi::xml_document& Doc, const std::string& Text) {
+bool LoadXmlDocumentOrNone(pugi::xml_document& Doc, const std::string& Text) {
   std::string utf8 = zplat::GetEnv()->AnsiToUtf8(Text);
   pugi::xml_parse_result parsed = Doc.load_buffer(utf8.data(), utf8.size(),
                                                   kParseOptions,
@@ -30,7 +30,12 @@ void LoadXmlDocument(pugi::xml_document& Doc, const std::string& Text) {
     if ((n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) && !bridgetext::Trim(n.value()).empty())
       throw Exception("XML: text outside the document element");
   }
-  if (roots != 1) throw Exception(roots ? "XML: more than one document element" : "XML: no document element");
+  if (roots > 1) throw Exception("XML: more than one document element");
+  return roots == 1;
+}
+
+void LoadXmlDocument(pugi::xml_document& Doc, const std::string& Text) {
+  if (!LoadXmlDocumentOrNone(Doc, Text)) throw Exception("XML: no document element");
 }
 
 std::string XmlDocumentText(const pugi::xml_document& Doc) { return XmlNodeText(Doc.document_element()); }

@@ -14,6 +14,9 @@
 // Text as one well-formed document with a single root element; raises `Exception` naming the fault
 // otherwise (an empty text included). Whitespace-only text and CDATA sections are kept.
 void LoadXmlDocument(pugi::xml_document& Doc, const std::string& Text);
+// The same for an answer that may hold no element at all (nothing, blanks, a declaration, comments): such a
+// text is a document without a root element, not a fault. True when the document has its root element.
+bool LoadXmlDocumentOrNone(pugi::xml_document& Doc, const std::string& Text);
 
 // The document element as the library writes it: no declaration, nothing beside the root, no indentation,
 // 8-bit text.

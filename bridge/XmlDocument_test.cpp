@@ -29,6 +29,22 @@ TEST(XmlDocumentTest, AnythingButOneWellFormedDocumentRaises) {
   EXPECT_NO_THROW(LoadXmlDocument(doc, " <!-- note --> <A/> \r\n"));
 }
 
+TEST(XmlDocumentTest, AnAnswerWithoutAnyElementIsADocumentWithoutRoot) {
+  for (const char* text : {"", " \r\n ", "<?xml version=\"1.0\"?>", "<!-- note -->", "<?xml version=\"1.0\"?>\r\n<!-- a --><!-- b -->"}) {
+    pugi::xml_document doc;
+    EXPECT_FALSE(LoadXmlDocumentOrNone(doc, text)) << text;
+    EXPECT_FALSE(doc.document_element()) << text;
+    EXPECT_THROW(LoadXmlDocument(doc, text), Exception) << text;
+  }
+  for (const char* text : {"Hello", "<A>", "<A/><B/>", "<!-- x -->tail"}) {
+    pugi::xml_document doc;
+    EXPECT_THROW(LoadXmlDocumentOrNone(doc, text), Exception) << text;
+  }
+  pugi::xml_document doc;
+  EXPECT_TRUE(LoadXmlDocumentOrNone(doc, "<!-- note --><A x=\"1\"/>"));
+  EXPECT_EQ(XmlDocumentText(doc), "<A x=\"1\"/>");
+}
+
 TEST(XmlDocumentTest, GlobalIdOfTheRootsDocumentInfo) {
   struct Case {
     const char* Answer;
