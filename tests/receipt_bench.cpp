@@ -18,6 +18,7 @@
 
 #include "bridge/uKolfa_types.h"
 #include "standins/simfr/TestFolder.h"
+#include "tests/BenchFolder.h"
 
 namespace {
 
@@ -33,18 +34,6 @@ struct Api {
 };
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// The bytes of every log file below the folder, concatenated.
-std::string LogBytes(const fs::path& dir) {
-  std::string all;
-  for (const auto& e : fs::recursive_directory_iterator(dir)) {
-    if (!e.is_regular_file() || e.path().parent_path().filename() == "floor") continue;
-    std::string ext = e.path().extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (ext == ".log") all += simfr::ReadFileBytes(e.path().string());
-  }
-  return all;
-}
 
 // The floor of one receipt: the head written, then per item the file read whole and written back one item
 // longer, the closing's read and deletion, and the log bytes one line per write.
@@ -62,13 +51,7 @@ void Floor(const fs::path& file, const std::string& document, const std::string&
   simfr::ReadFileBytes(file.string());
   std::error_code ec;
   fs::remove(file, ec);
-  for (size_t pos = 0; pos < log.size();) {
-    size_t end = log.find('\n', pos);
-    end = end == std::string::npos ? log.size() : end + 1;
-    std::fwrite(log.data() + pos, 1, end - pos, logFile);
-    std::fflush(logFile);
-    pos = end;
-  }
+  zvbench::WriteLogLines(log, logFile);
 }
 
 }  // namespace
@@ -80,16 +63,7 @@ int main(int argc, char** argv) {
   }
   fs::path dir = argc > 3 ? fs::path(argv[3]) : fs::temp_directory_path() / "zv-receipt-bench";
   std::error_code ec;
-  fs::remove_all(dir, ec);
-  fs::create_directories(dir / "floor");
-  std::string lib = fs::path(argv[1]).filename().string();
-  fs::copy_file(simfr::NativePath(argv[1]), dir / lib, fs::copy_options::overwrite_existing);
-  fs::copy_file(simfr::NativePath(argv[2]), dir / (std::string("fr") + simfr::kLibSuffix), fs::copy_options::overwrite_existing);
-  simfr::WriteFileBytes((dir / "fr.ini").string(), "[Main]\r\nDriverName=fr" + std::string(simfr::kLibSuffix) +
-                                                       "\r\nParamXMLFile=paramxml.xml\r\nFRSleep=0\r\n"
-                                                       "[userInterface]\r\nshowMessage=0\r\n");
-  simfr::WriteFileBytes((dir / "zolvane.ini").string(), "[Merge]\r\nfr=fr.ini\r\n[Dravel]\r\nDravelWithOutDB=1\r\n");
-  simfr::WriteFileBytes((dir / "paramxml.xml").string(), "<xmlConfig></xmlConfig>");
+  std::string lib = zvbench::LayOutFolder(dir, argv[1], argv[2]);
 
   auto module = std::make_unique<simfr::Module>((dir / lib).string());
   if (!module->Loaded()) {
@@ -122,7 +96,7 @@ int main(int argc, char** argv) {
       // The host's buffer for its final request, with room for the global id written back.
       std::string final = "&CMD=CURRENTGLOBALID" + params + "&isFinalRequest=1";
       final.resize(final.size() + 256, '\0');
-      std::string logBefore = LogBytes(dir);
+      std::string logBefore = zvbench::LogBytes(dir);
       fs::remove(dir / "fr.journal", ec);
       Clock::time_point t0 = Clock::now();
       bool ok = api.BeginFiscalReceipt(params.c_str()) == 0;
@@ -138,7 +112,7 @@ int main(int argc, char** argv) {
       std::string document;
       for (const simfr::JournalEntry& e : journal)
         if (e.Call == "ZFKFiscalDocument") document = e.Text("Document");
-      std::string log = LogBytes(dir).substr(logBefore.size());
+      std::string log = zvbench::LogBytes(dir).substr(logBefore.size());
       t0 = Clock::now();
       Floor(dir / "floor" / "instance.xml", document, log, floorLog);
       floor += Clock::now() - t0;
