@@ -467,12 +467,17 @@ TEST_F(BridgeE2E, PosInitBeforeInitAndAfterHandsTheStringOnUnchanged) {
 }
 
 #if !defined(_WIN32)
-// The stand-in host attaches to the test server itself and hands its connection over.
-TEST_F(BridgeE2E, PosInitSharesTheHostsConnection) {
+// The stand-in host's own connection to the test server.
+void AttachToTestServer(standin::HostDatabase& Host) {
   const standin::ServerSettings& server = standin::ServerSettings::Get();
   ASSERT_TRUE(server.loaded) << "no server settings: run through ctest, which starts the server";
+  ASSERT_TRUE(Host.Attach(server.Dsn(), server.user, server.password));
+}
+
+// The stand-in host attaches to the test server itself and hands its connection over.
+TEST_F(BridgeE2E, PosInitSharesTheHostsConnection) {
   standin::HostDatabase host;
-  ASSERT_TRUE(host.Attach(server.Dsn(), server.user, server.password));
+  ASSERT_NO_FATAL_FAILURE(AttachToTestServer(host));
 
   Register("fr", ZV_SIMFR_PATH, "");
   DriverFile("kassa.ini", "fr");
@@ -503,10 +508,8 @@ intptr_t ZFK_STDCALL SwitchingCallback(const char* Name, int32_t Param) {
 }
 
 TEST_F(BridgeE2E, DatabaseLessModeSwitchedOnWhileTheClosingLooksUpLeavesItsLookupsEmpty) {
-  const standin::ServerSettings& server = standin::ServerSettings::Get();
-  ASSERT_TRUE(server.loaded) << "no server settings: run through ctest, which starts the server";
   standin::HostDatabase host;
-  ASSERT_TRUE(host.Attach(server.Dsn(), server.user, server.password));
+  ASSERT_NO_FATAL_FAILURE(AttachToTestServer(host));
   Register("fr", ZV_SIMFR_PATH, "InitXML.Answer=<Answer>DeleteReceipt</Answer>\n");
   DriverFile("kassa.ini", "fr");
   auto dravel = [this](const char* Mode) {
