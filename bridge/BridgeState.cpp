@@ -9,10 +9,11 @@ namespace {
 // them. An unload that the process outlives frees it (FreeBridgeState).
 TBridgeState* gState = nullptr;
 
-void FreeState(TBridgeState* Old) {
+void FreeState(TBridgeState* Old, bool WithDatabase) {
   if (!Old) return;
   delete Old->ReceiptList;
-  delete Old->_ixDB;
+  // Deleting the database object closes its connection; left undeleted, it stays open until the process ends.
+  if (WithDatabase) delete Old->_ixDB;
   delete Old;
 }
 
@@ -26,11 +27,11 @@ TBridgeState& BridgeState() {
 void ResetBridgeState() {
   TBridgeState* old = gState;
   gState = new TBridgeState();
-  FreeState(old);
+  FreeState(old, true);
 }
 
-void FreeBridgeState() {
+void FreeBridgeState(bool WithDatabase) {
   TBridgeState* old = gState;
   gState = nullptr;
-  FreeState(old);
+  FreeState(old, WithDatabase);
 }

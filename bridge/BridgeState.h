@@ -1,10 +1,11 @@
-// The fiscal bridge's process-wide state: one object, built on first use and never destroyed, that holds
-// every value the bridge keeps for the life of the process rather than per driver object. Every part of the
-// bridge reaches it through `BridgeState()`; the tests return it to its state at load with
+// The fiscal bridge's process-wide state: one object, built on first use and not destroyed with the statics,
+// that holds every value the bridge keeps for the life of the process rather than per driver object. Every
+// part of the bridge reaches it through `BridgeState()`; the tests return it to its state at load with
 // `ResetBridgeState()`.
 //
-// Built on first use, it is there whichever unit starts first, and never destroyed, it is still whole when
-// the library's shut-down runs late at process exit, after the run time has destroyed its statics.
+// Built on first use, it is there whichever unit starts first, and not destroyed with the statics, it is
+// still whole when the library's shut-down runs late at process exit, after the run time has destroyed
+// them. Only an unload that the process outlives frees it (FreeBridgeState); at the process end it stays.
 //
 // Threading contract. The exports run on the host's calling thread and take no lock: the host calls them
 // one at a time, and every member here belongs to that thread unless its comment says otherwise. The lower
@@ -89,7 +90,9 @@ struct TBridgeState {
   // The callback of the last `PosInit`; `Done` leaves it.
   THostCallback HostCallback = nullptr;
   // The global database object: made by the first `PosInit` or lookup outside database-less mode and kept
-  // for the life of the process (`Done` leaves it too).
+  // while the library stays loaded (`Done` leaves it too). At the process end it is left as it is, never
+  // detached; an unload that the process outlives frees it, closing the library's own connection, where
+  // that may be done (Linux; not under the Windows loader lock: FreeBridgeState).
   TixDB* _ixDB = nullptr;
 
   // ---- shut-down ----
@@ -99,9 +102,12 @@ struct TBridgeState {
 
 TBridgeState& BridgeState();
 
-// For tests: frees the driver objects and the receipt list without calling any lower driver, and puts a
-// fresh object in place (a library still loaded stays loaded).
+// For tests: frees the driver objects, the receipt list and the database object (closing the library's own
+// connection) without calling any lower driver, and puts a fresh object in place (a library still loaded
+// stays loaded).
 void ResetBridgeState();
 // At an unload that the process outlives (a host may load the library many times): frees the object and
 // what it owns, so that nothing of the library stays behind; a later call of `BridgeState` makes a new one.
-void FreeBridgeState();
+// Without WithDatabase the database object is left as it is, its connection open until the process ends:
+// closing it would call into the client library where that may not be done (under the loader lock).
+void FreeBridgeState(bool WithDatabase);

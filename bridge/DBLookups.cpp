@@ -67,6 +67,7 @@ bool OpenAndRead(TLookup& L, TRead Read) {
 template <typename TBind>
 std::string LookupText(const std::string& SQL, TBind Bind) {
   TixDB* db = GetDB();
+  if (!db) return "";
   TLookup l(*db, SQL);
   Bind(*l.Query);
   std::string value;
@@ -105,6 +106,7 @@ bool IsDebtorInvoice(const std::string& ParamStr) {
   if (WithOutDB()) return false;
   try {
     TixDB* db = GetDB();
+    if (!db) return false;
     std::string setting;
     {
       TLookup l(*db, kDebtorSettingSQL);
@@ -157,6 +159,7 @@ std::string GetPayerInvoiceTag(const std::string& ParamStr) {
   int32_t payer = GetParamInt(ParamStr, "Payer", 0);
   if (payer == 0) return "";
   TixDB* db = GetDB();
+  if (!db) return "";
   TLookup l(*db, kPayerSQL + std::to_string(payer));
   std::string name, code;
   OpenAndRead(l, [&](TIBQuery& Q) {
@@ -189,6 +192,7 @@ std::string GetReasonTag(const std::string& ParamStr) {
   int32_t reason = GetParamInt(ParamStr, "reason_delete", 0);
   if (reason <= 0) return "";
   TixDB* db = GetDB();
+  if (!db) return "";
   TLookup l(*db, kReasonSQL + std::to_string(reason));
   std::string tag;
   OpenAndRead(l, [&tag](TIBQuery& Q) {

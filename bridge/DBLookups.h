@@ -4,7 +4,9 @@
 // electronic receipt) that every receipt head carries.
 //
 // In database-less mode (HostAttach.h) no lookup touches a database: the debtor test answers false and the
-// text lookups "". A lookup whose query fails logs the error and answers "" (`IsDebtorInvoice` raises
+// text lookups "". The mode is read afresh at every test of it, so it may change while a lookup runs (the
+// host's callback, or any other writer of the ini, may switch it on): a lookup that then finds no database
+// object gives that same empty answer. A lookup whose query fails logs the error and answers "" (`IsDebtorInvoice` raises
 // instead). Host values reach a query only as integers or as bound parameters. Used by the receipt
 // opening, items and closing, the marking check and the order creation. Texts are 8-bit windows-1251.
 #pragma once

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,8 +12,10 @@
 #include "bridge/ErrorText.h"
 #include "bridge/HostAttach.h"
 #include "bridge/HostAttachFixture_test.h"
+#include "bridge/ItemTLV.h"
 #include "database/uIxDB.h"
 #include "database/uixExceptions.h"
+#include "platform/Env.h"
 #include "standins/host/HostDatabase.h"
 #include "standins/host/ServerSettings.h"
 #include "support/QELParamStr.h"
@@ -256,6 +259,76 @@ TEST_F(LookupServerTest, DatabaseLessModeMakesNoConnection) {
   ASSERT_NE(BridgeState()._ixDB, nullptr);
   EXPECT_EQ(Attachments(), before + 1);
   ExpectNoPasswordLogged();
+}
+
+// Counts the readings of "DravelWithOutDB" and, at the chosen one, switches database-less mode on just
+// before it is read, as a host may change the ini at any moment.
+class ModeSwitch : public zplat::EnvWrapper {
+ public:
+  explicit ModeSwitch(std::function<void()> SwitchOn) : EnvWrapper(zplat::GetEnv()), SwitchOn_(std::move(SwitchOn)) {
+    previous_ = zplat::SetEnv(this);
+  }
+  ~ModeSwitch() override { zplat::SetEnv(previous_); }
+  bool ProfileString(const std::string& f, const std::string& s, const std::string& k, std::string& v) override {
+    if (k == "DravelWithOutDB" && ++Reads == At) SwitchOn_();
+    return EnvWrapper::ProfileString(f, s, k, v);
+  }
+  int At = 0;  // 0: never
+  int Reads = 0;
+
+ private:
+  std::function<void()> SwitchOn_;
+  zplat::Env* previous_;
+};
+
+TEST_F(LookupServerTest, DatabaseLessModeSwitchedOnDuringALookupGivesItsEmptyAnswer) {
+  Configure();
+  auto yes = [](bool b) { return std::string(b ? "True" : "False"); };
+  struct Case {
+    const char* Name;
+    std::function<std::string()> Run;
+    std::string Full, Empty;
+  } cases[] = {
+      {"IsDebtorInvoice", [&] { return yes(IsDebtorInvoice("&Payer=2")); }, "True", "False"},
+      {"GetDocType", [&] { return GetDocType(Driver, "&Payer=2"); }, "Invoice", "Receipt"},
+      {"GetOldInvoiceCheckNum", [] { return GetOldInvoiceCheckNum("&OldInvoice=10", "RECEIPTNUM"); }, "15", ""},
+      {"GetPayerInvoiceTag", [] { return GetPayerInvoiceTag("&Payer=2"); },
+       " <Invoice  INN=\"7701\"  Name=\"A&amp;B\" /> ", ""},
+      {"GetInvoiceOrderId", [] { return GetInvoiceOrderId("10"); }, "100", ""},
+      // The debtor test asks for the database before the order's lookup does.
+      {"GetOrderExtNo", [&] { return GetOrderExtNo(Driver, "&Payer=2&OrderId=100"); }, "EXT-100", ""},
+      {"GetOrderExtNo of a cancellation", [&] { return GetOrderExtNo(Driver, "&typecheck=-1&OldInvoice=10"); },
+       "EXT-100", ""},
+      {"GetReasonTag", [] { return GetReasonTag("&reason_delete=1"); },
+       "<Reason  Id=\"1\" Code=\"R1\" Name=\"Ошибка кассира\" />", ""},
+      {"getFfdValue", [] { return getFfdValue("TLVU08", "1222", "&operation=1"); }, "3", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ModeSwitch modeSwitch([this] { Dravel("1"); });
+    Dravel("0");
+    ASSERT_EQ(c.Run(), c.Full);
+    const int reads = modeSwitch.Reads;
+    ASSERT_GT(reads, 0);
+    // The switch before each reading in turn: before the first the lookup runs database-less; later the
+    // lookup finds no database object, or has its answer already.
+    for (int at = 1; at <= reads; ++at) {
+      SCOPED_TRACE("switched on before reading " + std::to_string(at) + " of " + std::to_string(reads));
+      Dravel("0");
+      modeSwitch.Reads = 0;
+      modeSwitch.At = at;
+      std::string answer;
+      try {
+        answer = c.Run();
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << "raised " << e.what();
+      }
+      if (at == 1) EXPECT_EQ(answer, c.Empty);
+      else EXPECT_TRUE(answer == c.Empty || answer == c.Full) << answer;
+    }
+    modeSwitch.At = 0;
+  }
+  EXPECT_EQ(BridgeState().NonFiscalErrorPending, false);
 }
 
 TEST_F(LookupServerTest, PosInitAttachesTheHostsHandleOnceAndKeepsItPastDone) {

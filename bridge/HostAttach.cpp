@@ -17,8 +17,9 @@ const char* BoolText(bool B) { return B ? "True" : "False"; }
 
 TixDB& CreateGlobalDB() {
   TBridgeState& state = BridgeState();
-  // Never freed by the library: at unload the client library's own threads may still be running, and a
-  // connection closed from inside the unload could wait on them.
+  // Lives as long as the bridge state: never freed at the process end, where the client library may be
+  // finalised already, nor by `Done`; only an unload that the process outlives frees it, and on Windows,
+  // where that unload runs under the loader lock, not even that one (BridgeState.h).
   if (!state._ixDB) state._ixDB = new TixDB();
   return *state._ixDB;
 }

@@ -4,7 +4,8 @@
 // answers the host's database connection handle for the name "GET_DBHANDLE") and the host's open
 // connection handle ("DBHandle"), and passes its string on to the lower driver's `ZFKPosInit`. The first
 // `PosInit` (or the first database lookup, DBLookups.h) creates the global database object, which lives
-// until the process ends; `Done` resets neither it nor the callback. In database-less mode ("DravelWithOutDB"
+// until an unload that the process outlives (on Windows until the process ends) and is never detached at
+// the process end (BridgeState.h); `Done` resets neither it nor the callback. In database-less mode ("DravelWithOutDB"
 // = 1 in section "Dravel" of the library's own ini, read afresh at every call) no database object is made
 // and no lookup touches a database. The callback and the database object are members of the bridge state
 // (BridgeState.h). Used by the exports and by the database lookups.

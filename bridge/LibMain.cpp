@@ -4,6 +4,7 @@
 #include "bridge/Zolvane.h"
 #include "database/uIxDB.h"
 #include "logging/QELlog.h"
+#include "platform/Dialogs.h"
 #include "platform/Library.h"
 #include "platform/SharedHeap.h"
 #include "support/QELFiles.h"
@@ -33,9 +34,9 @@ bool LibraryLoaded() {
   return logStarted;
 }
 
-void LibraryUnloading(bool ProcessEnding) {
+void LibraryUnloading(Unloading How) {
   try {
-    BridgeState().ProcessEnding = ProcessEnding;
+    BridgeState().ProcessEnding = How == Unloading::ProcessExitAfterLoadedLibraries;
     // The fiscal bridge's detach runs Done, which still logs.
     LibDllProc(0);
     // The log is freed before the bridge's exit step would close it, so that its closing banner reaches
@@ -44,9 +45,14 @@ void LibraryUnloading(bool ProcessEnding) {
     LibExitProc();
     DatabaseShutDown();
     SetDefaultIniFileName("");
-    // The host may load the library again: nothing of this load stays behind. At the process end the
-    // memory goes with the process, and a handler that runs later may still reach the state.
-    if (!ProcessEnding) FreeBridgeState();
+    // The host may load the library again: nothing of this load stays behind, but for a connection of the
+    // library's own that only a detach could end, which may not run under the loader lock. At the process
+    // end the memory and the connection go with the process, a handler that runs later may still reach the
+    // state, and the client library may be finalised already: the database object is not touched.
+    if (How == Unloading::Outlived || How == Unloading::OutlivedUnderLoaderLock) {
+      FreeBridgeState(How == Unloading::Outlived);
+      ReleaseDialogOperator();
+    }
   } catch (...) {
     // Nothing may leave the entry point.
   }

@@ -3,6 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "bridge/BridgeState.h"
+#include "bridge/HostAttach.h"
+#include "database/IBX.h"
+#include "database/uIxDB.h"
 #include "logging/LogTestEnv.h"
 #include "logging/QELlog.h"
 #include "platform/Library.h"
@@ -53,6 +57,36 @@ TEST_F(LibMainTest, StartUpWithoutALogFileAnswersFalseAndLeavesNoLog) {
   EXPECT_EQ(GetDefaultIniFileName(), Ini());
   zplat::LibraryUnloading();
   EXPECT_EQ(GetDefaultIniFileName(), "");
+}
+
+// The database object goes only with an unload that the process outlives and that may close a
+// connection: not under the loader lock, and never at the process end, where even the bridge state stays.
+TEST_F(LibMainTest, OnlyAnUnloadThatMayDetachFreesTheDatabaseObject) {
+  using zplat::Unloading;
+  struct Case {
+    Unloading How;
+    bool StateKept;
+    bool ObjectFreed;
+  } cases[] = {
+      {Unloading::Outlived, false, true},
+      {Unloading::OutlivedUnderLoaderLock, false, false},
+      {Unloading::ProcessExit, true, false},
+      {Unloading::ProcessExitAfterLoadedLibraries, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.How));
+    ASSERT_TRUE(zplat::LibraryLoaded());
+    TixDB* db = &CreateGlobalDB();
+    // A freed object leaves the transactions of its connection without a database.
+    TIBTransaction probe;
+    probe.SetDefaultDatabase(db->Database.get());
+    zplat::LibraryUnloading(c.How);
+    EXPECT_EQ(BridgeState()._ixDB == db, c.StateKept);
+    EXPECT_EQ(probe.DefaultDatabase() == nullptr, c.ObjectFreed);
+    // What the end of the process would take.
+    if (!c.StateKept && !c.ObjectFreed) delete db;
+    ResetBridgeState();
+  }
 }
 
 }  // namespace

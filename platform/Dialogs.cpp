@@ -19,9 +19,12 @@ const char* const kWarningTitle = "Предупреждение";
 
 namespace {
 Mutex g_operatorLock;
+// Not destroyed with the statics: boxes may come during the shut-down, which at the process end may run
+// after the run time has destroyed them. ReleaseDialogOperator frees it.
+DialogOperator* g_operator = nullptr;
 DialogOperator& Operator() {
-  static DialogOperator* op = new DialogOperator;  // never freed: boxes may come during unload
-  return *op;
+  if (!g_operator) g_operator = new DialogOperator;
+  return *g_operator;
 }
 
 // The plain box carries the module's name, as the platform's plain box shows its application title.
@@ -51,6 +54,17 @@ DialogOperator SetDialogOperator(DialogOperator op) {
   DialogOperator previous = std::move(Operator());
   Operator() = std::move(op);
   return previous;
+}
+
+void ReleaseDialogOperator() {
+  DialogOperator* op;
+  {
+    std::lock_guard<std::mutex> hold(g_operatorLock);
+    op = g_operator;
+    g_operator = nullptr;
+  }
+  // What the function holds is destroyed outside the lock.
+  delete op;
 }
 
 int32_t MessageDlg(const std::string& text, uint16_t buttons) {

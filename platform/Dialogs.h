@@ -56,6 +56,9 @@ using DialogOperator = std::function<int32_t(const DialogRequest&)>;
 
 // Installs `op` (an empty function removes it) and answers the one installed before.
 DialogOperator SetDialogOperator(DialogOperator op);
+// Frees the record of the operator function, and the function with it, at an unload that the process
+// outlives, after the library's shut-down: nothing of it stays behind. A box shown after it makes a new one.
+void ReleaseDialogOperator();
 
 // The modal confirmation box with the buttons of `buttons` (bits 11 to 15 ignored): answers the result of
 // the button pressed.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace zplat {
@@ -78,6 +79,17 @@ TEST(Dialogs, OperatorMayReplaceItselfWhileAnswering) {
   });
   EXPECT_EQ(MessageDlg("a", 0x0070), 3);
   EXPECT_EQ(MessageDlg("a", 0x0070), 4);
+}
+
+// At an unload the operator function goes, with what it holds; a later box finds none.
+TEST(Dialogs, ReleasingTheOperatorFreesTheFunction) {
+  auto held = std::make_shared<int>(7);
+  SetDialogOperator([held](const DialogRequest&) { return *held; });
+  EXPECT_EQ(MessageDlg("a", kButtonYes), 7);
+  EXPECT_EQ(held.use_count(), 2);
+  ReleaseDialogOperator();
+  EXPECT_EQ(held.use_count(), 1);
+  EXPECT_FALSE(SetDialogOperator(nullptr));
 }
 
 #ifndef _WIN32

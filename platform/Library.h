@@ -7,11 +7,25 @@
 
 namespace zplat {
 
+// How the library's shut-down is reached.
+enum class Unloading {
+  // The host unloads the library and the process goes on (it may load the library again); every other
+  // library may still be called (Linux: dlclose).
+  Outlived,
+  // The same under the system's loader lock (Windows: FreeLibrary), where a call that waits for another
+  // thread of the client library (a database detach) could wait for ever.
+  OutlivedUnderLoaderLock,
+  // The process ends with the library loaded, while the libraries it loaded are still whole but the run
+  // time's exit handlers may have finalised them in part already (Linux: the exit handler).
+  ProcessExit,
+  // The process ends and the platform has already shut down the libraries loaded after this one (Windows),
+  // so nothing of theirs may be called or released.
+  ProcessExitAfterLoadedLibraries,
+};
+
 // Answers false when the library cannot start; on Windows the load then fails.
 bool LibraryLoaded();
-// ProcessEnding: the process ends without having unloaded the library, and the platform has already shut
-// down the libraries loaded after it (Windows), so nothing of theirs may be called or released.
-void LibraryUnloading(bool ProcessEnding = false);
+void LibraryUnloading(Unloading How = Unloading::Outlived);
 
 // Called by the portable code right after it has loaded a library of its own (a lower driver). A host that
 // ends its process without unloading this library leaves the order of the shut-downs to the platform; on

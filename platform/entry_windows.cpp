@@ -17,7 +17,9 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
       return zplat::LibraryLoaded() ? TRUE : FALSE;
     case DLL_PROCESS_DETACH:
       // A reserved pointer means that the process ends: the libraries loaded after this one are gone.
-      zplat::LibraryUnloading(reserved != nullptr);
+      // Otherwise the host frees the library, and this runs under the loader lock.
+      zplat::LibraryUnloading(reserved ? zplat::Unloading::ProcessExitAfterLoadedLibraries
+                                       : zplat::Unloading::OutlivedUnderLoaderLock);
       // Only when the host frees the library and may load it again: at process exit the memory goes with
       // the process.
       if (!reserved) __gnu_cxx::__freeres();

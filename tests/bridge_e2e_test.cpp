@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -466,12 +467,17 @@ TEST_F(BridgeE2E, PosInitBeforeInitAndAfterHandsTheStringOnUnchanged) {
 }
 
 #if !defined(_WIN32)
-// The stand-in host attaches to the test server itself and hands its connection over.
-TEST_F(BridgeE2E, PosInitSharesTheHostsConnection) {
+// The stand-in host's own connection to the test server.
+void AttachToTestServer(standin::HostDatabase& Host) {
   const standin::ServerSettings& server = standin::ServerSettings::Get();
   ASSERT_TRUE(server.loaded) << "no server settings: run through ctest, which starts the server";
+  ASSERT_TRUE(Host.Attach(server.Dsn(), server.user, server.password));
+}
+
+// The stand-in host attaches to the test server itself and hands its connection over.
+TEST_F(BridgeE2E, PosInitSharesTheHostsConnection) {
   standin::HostDatabase host;
-  ASSERT_TRUE(host.Attach(server.Dsn(), server.user, server.password));
+  ASSERT_NO_FATAL_FAILURE(AttachToTestServer(host));
 
   Register("fr", ZV_SIMFR_PATH, "");
   DriverFile("kassa.ini", "fr");
@@ -491,6 +497,55 @@ TEST_F(BridgeE2E, PosInitSharesTheHostsConnection) {
   EXPECT_NE(log.find(">  | CreateDB: DBHandle=" + host.HandleText() + "; Result=True\r\n"), std::string::npos) << log;
   // The library shared the host's connection: it is still the host's, and alive.
   EXPECT_TRUE(host.Alive());
+}
+
+// The host's callback of the test below: it answers the host's connection and, once armed, switches
+// database-less mode on in the library's own ini before it answers, as a host may at any moment.
+std::function<void()> gOnHandleAsked;
+intptr_t ZFK_STDCALL SwitchingCallback(const char* Name, int32_t Param) {
+  if (gOnHandleAsked) gOnHandleAsked();
+  return standin::HostDatabase::Callback(Name, Param);
+}
+
+TEST_F(BridgeE2E, DatabaseLessModeSwitchedOnWhileTheClosingLooksUpLeavesItsLookupsEmpty) {
+  standin::HostDatabase host;
+  ASSERT_NO_FATAL_FAILURE(AttachToTestServer(host));
+  Register("fr", ZV_SIMFR_PATH, "InitXML.Answer=<Answer>DeleteReceipt</Answer>\n");
+  DriverFile("kassa.ini", "fr");
+  auto dravel = [this](const char* Mode) {
+    folder_.Write("zolvane.ini", std::string("[Merge]\r\nonly=kassa.ini\r\n[Dravel]\r\nDravelWithOutDB=") + Mode +
+                                     "\r\n[LOG]\r\nname=e2e.log\r\nByMonthes=0\r\nByDays=0\r\nByHours=0\r\nLevel=5\r\n");
+  };
+  // The cancellation is opened database-less, so that the library first asks for the host's connection
+  // while it closes the receipt.
+  dravel("1");
+  Load();
+  ASSERT_TRUE(api_.Init());
+  const std::string address = std::to_string(static_cast<int32_t>(reinterpret_cast<uintptr_t>(&SwitchingCallback)));
+  EXPECT_TRUE(api_.PosInit(("&callback=" + address + "&DBHandle=0").c_str()));
+  auto begin = library_->Get<int32_t(ZFK_STDCALL*)(const char*)>("BeginFiscalReceipt");
+  auto item = library_->Get<int32_t(ZFK_STDCALL*)(const char*, double, double, int32_t, const char*, int32_t,
+                                                  const char*)>("PrintReceiptItem");
+  auto end = library_->Get<int32_t(ZFK_STDCALL*)(double, double, double, double, double, const char*)>(
+      "EndFiscalReceipt");
+  ASSERT_TRUE(begin && item && end);
+  const char* params = "&ReceiptInstanceGUID=del&typecheck=-1&OldInvoice=10";
+  ASSERT_EQ(begin(params), 0);
+  ASSERT_EQ(item("Обед", 1.0, 100.0, 1, "", 1, params), 0);
+
+  dravel("0");
+  gOnHandleAsked = [&dravel] { dravel("1"); };
+  const int32_t result = end(100.0, 0, 0, 0, 0, params);
+  gOnHandleAsked = nullptr;
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(host.Calls, 1);
+  const JournalEntry* sent = Find("fr", "ZFKFiscalDocument");
+  ASSERT_NE(sent, nullptr);
+  const std::string document = sent->Text("Document");
+  // The lookups that came after the switch gave their empty answers.
+  EXPECT_NE(document.find("<Deletion Time="), std::string::npos) << document;
+  EXPECT_NE(document.find("FiscalDocNum=\"\""), std::string::npos) << document;
+  EXPECT_EQ(document.find("EXT-100"), std::string::npos) << document;
 }
 #endif
 

@@ -10,6 +10,9 @@
 
 #include "bridge/uKolfa_types.h"
 #include "standins/simfr/TestFolder.h"
+#if !defined(_WIN32)
+#include "standins/host/ServerSettings.h"
+#endif
 
 namespace {
 
@@ -22,9 +25,10 @@ const char kLibraryName[] = "Zolvane.dll";
 const char kLibraryName[] = "zolvane.so";
 #endif
 
-// zolvane.ini, which is also the library's own ini: the drivers, database-less, the log in one file.
-const char kIniRest[] =
-    "[Dravel]\r\nDravelWithOutDB=1\r\n"
+// zolvane.ini, which is also the library's own ini: the drivers, database-less unless a test says
+// otherwise, the log in one file.
+const char kDatabaseLess[] = "[Dravel]\r\nDravelWithOutDB=1\r\n";
+const char kLogSection[] =
     "[LOG]\r\nname=host.log\r\nByMonthes=0\r\nByDays=0\r\nByHours=0\r\nLevel=5\r\nDebugLevel=0\r\n";
 
 class HostE2E : public ::testing::Test {
@@ -32,13 +36,14 @@ class HostE2E : public ::testing::Test {
   HostE2E() : folder_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 
   // The library, one register "fr" with its scenario, the driver file "kassa.ini" naming DriverName.
-  void LayOut(const std::string& scenario, const std::string& driverName = std::string("fr") + simfr::kLibSuffix) {
+  void LayOut(const std::string& scenario, const std::string& driverName = std::string("fr") + simfr::kLibSuffix,
+              const std::string& database = kDatabaseLess) {
     folder_.Install(ZV_ZOLVANE_PATH, kLibraryName);
     folder_.Install(ZV_SIMFR_PATH, std::string("fr") + simfr::kLibSuffix);
     folder_.Write("fr.scenario", scenario);
     folder_.Write("kassa.ini", "[Main]\r\nDriverName=" + driverName + "\r\nParamXMLFile=paramxml.xml\r\n");
     folder_.Write("paramxml.xml", "<xmlConfig></xmlConfig>");
-    folder_.Write("zolvane.ini", std::string("[Merge]\r\nkassa=kassa.ini\r\n") + kIniRest);
+    folder_.Write("zolvane.ini", std::string("[Merge]\r\nkassa=kassa.ini\r\n") + database + kLogSection);
   }
   std::vector<std::string> Calls() const {
     std::vector<std::string> out;
@@ -108,6 +113,48 @@ TEST_F(HostE2E, AHostThatEndsWithoutUnloadingShutsTheLibraryDownCleanly) {
 #endif
   }
 }
+
+#if !defined(_WIN32)
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// The library connects by itself (section "database", no handle from the host): a host that ends after that,
+// or that unloads the library and loads it again first, ends cleanly; the connection is left to the
+// process's end. Linux only: there is no Firebird client under Wine.
+TEST_F(HostE2E, AHostThatUsedTheLibrarysOwnConnectionEndsCleanly) {
+  const standin::ServerSettings& server = standin::ServerSettings::Get();
+  ASSERT_TRUE(server.loaded) << "no server settings: run through ctest, which starts the server";
+  struct Case {
+    const char* Done;
+    const char* End;
+    int Loads;
+  };
+  const Case cases[] = {
+      {"nodone", "return", 1}, {"nodone", "exit", 1}, {"done", "return", 1},
+      {"done", "exit", 1},     {"done", "return", 3}, {"nodone", "exit", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Done) + ", " + c.End + ", " + std::to_string(c.Loads) + " loads");
+    LayOut("", std::string("fr") + simfr::kLibSuffix, "[Dravel]\r\nDravelWithOutDB=0\r\n" + server.DatabaseSection());
+    folder_.Write("host.log", "");
+    // A debtor's invoice: its lookups reach the database.
+    std::string command = simfr::NativePath(ZV_EXITHOST_PATH) + " " + folder_.File(kLibraryName) + " 1 " + c.Done +
+                          " " + c.End + " '&ReceiptInstanceGUID=inv&Payer=2' " + std::to_string(c.Loads);
+    const int code = simfr::RunProgram(command);
+    EXPECT_EQ(code, 0) << command;
+    if (code != 0) continue;
+    std::string log = Log();
+    EXPECT_TRUE(EndsWithClosingBanner(log)) << log;
+    const size_t loads = static_cast<size_t>(c.Loads);
+    EXPECT_EQ(Occurrences(log, "> Connected with Database " + server.Dsn() + "\r\n"), loads) << log;
+    EXPECT_EQ(Occurrences(log, "> GetDocType: result=Invoice\r\n"), 2 * loads) << log;
+    EXPECT_EQ(Occurrences(log, "LOGGING SESSION FINISHED"), loads) << log;
+  }
+}
+#endif
 
 // The exports that these tests call, as a host declares them.
 using TInit = bool(ZFK_STDCALL*)();
