@@ -256,10 +256,14 @@ TEST_F(ReceiptsTest, FileThatCannotBeWrittenAnswers999WithThePendingError) {
   EXPECT_FALSE(BridgeState().NonFiscalErrorPending);
 }
 
-#if !defined(_WIN32)
 TEST_F(ReceiptsTest, LongestNameThatTheSystemTakesIsAnInstanceName) {
-  // A file name of 255 bytes: the instance name and ".xml".
+#if defined(_WIN32)
+  // The whole file name within MAX_PATH.
+  const std::string longest(259 - TmpFile("").size(), 'g');
+#else
+  // A file name of 255 bytes within its folder: the instance name and ".xml".
   const std::string longest(251, 'g');
+#endif
   ASSERT_EQ(SetFiscalXML(longest, "<doc/>"), 0);
   std::string text;
   GetFiscalXML(longest, text);
@@ -269,13 +273,14 @@ TEST_F(ReceiptsTest, LongestNameThatTheSystemTakesIsAnInstanceName) {
   EXPECT_EQ(text, "<doc>2</doc>");
   DeleteFiscalXML(longest);
   EXPECT_FALSE(Exists(TmpFile(longest)));
-  // One more is too long for the system, which says so.
-  const std::string tooLong(252, 'g');
+#if !defined(_WIN32)
+  // One more is too long for the system, which says so. (Wine takes paths a little beyond MAX_PATH.)
+  const std::string tooLong = longest + "g";
   EXPECT_EQ(SetFiscalXML(tooLong, "<doc/>"), 999);
   EXPECT_EQ(BridgeState().NonFiscalErrorText,
             std::generic_category().message(ENAMETOOLONG) + " (" + TmpFile(tooLong) + ")");
-}
 #endif
+}
 
 TEST_F(ReceiptsTest, ResetDeletesTheFileOnlyForAnInitialisedDriverAndKeepsTheInstance) {
   std::string instance;
