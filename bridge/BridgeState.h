@@ -73,7 +73,7 @@ struct TBridgeState {
   bool NonFiscalErrorPending = false;
   std::string NonFiscalErrorText;
   // The text that the last `GetLastErrorMessageEx` without a buffer measured, kept for the call with the
-  // buffer that the host allocated for it.
+  // buffer that the host allocated for it; any other export drops it (`BeginExportCall`).
   bool ErrorMessageSized = false;
   std::string SizedErrorMessage;
 

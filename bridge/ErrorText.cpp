@@ -61,6 +61,11 @@ std::string GetLastErrorText(TFiscRegDriver* Driver) {
   return text;
 }
 
+void BeginExportCall() {
+  BridgeState().ErrorMessageSized = false;
+  BridgeState().SizedErrorMessage.clear();
+}
+
 void DoGetLastErrorMessage(TFiscRegDriver* Driver, char** Result) {
   zplat::AssignHostString(Result, GetLastErrorText(Driver));
 }

@@ -23,12 +23,16 @@ void SetNonFiscalError(const std::string& Text);
 
 std::string GetLastErrorText(TFiscRegDriver* Driver);
 
+// The first step of every export but `GetLastErrorMessageEx`: the text that a size query kept is given up,
+// so that only a buffered call right after its size query delivers it and any later one builds its own.
+void BeginExportCall();
+
 // The text as the host's counted string in the shared heap: *Result receives a new string (count 1) and
 // the string it held before is released. Nothing is logged of its own.
 void DoGetLastErrorMessage(TFiscRegDriver* Driver, char** Result);
 // The text's length without the terminator; with a Dest, also the text and a zero byte copied there. -1
-// when the text could not be built. A call without a Dest keeps the text it built, and the next call with
-// a Dest delivers exactly that text instead of building another.
+// when the text could not be built. A call without a Dest keeps the text it built, and a call with a Dest
+// that follows it before any other export delivers exactly that text instead of building another.
 int32_t DoGetLastErrorMessageEx(TFiscRegDriver* Driver, char* Dest);
 // The same copy, Error only logged. A Dest of nullptr answers the length and copies nothing; -1 when the
 // text could not be built (Dest untouched).

@@ -30,7 +30,8 @@ TEST_F(InstanceFaultTest, FileThatCannotBeWrittenKeepsWhatItHeldAndTheReceiptGoe
     SCOPED_TRACE(c.Name);
     const std::string guid = Guid(c.Name);
     const std::string file = Path(std::string("tmp/") + c.Name + ".xml");
-    const std::string want = std::string(kNonFiscalErrorPrefix) + "\r\nCannot create file \"" + file + "\" (" + file + ")";
+    const std::string want =
+        std::string(kNonFiscalErrorPrefix) + "\r\n" + zvtest::kFaultReason + " (" + file + ")";
     std::string before;
     if (c.Before >= 0) {
       ASSERT_EQ(DoBeginFiscalReceipt(d, guid.c_str()), 0);
@@ -49,7 +50,7 @@ TEST_F(InstanceFaultTest, FileThatCannotBeWrittenKeepsWhatItHeldAndTheReceiptGoe
       EXPECT_EQ(ItemsIn(c.Name), c.Before < 0 ? 0 : c.Before);
       EveryExportAnswers();
     }
-    EXPECT_TRUE(Log.Has("[WriteToFile]: FileName = " + file + "; ErrorText = Cannot create file \"" + file + "\""));
+    EXPECT_TRUE(Log.Has("[WriteToFile]: FileName = " + file + "; ErrorText = " + zvtest::kFaultReason));
     Env.Heal(Service::WriteFile);
 
     // The host repeats the call that failed, and the receipt goes on to its end.

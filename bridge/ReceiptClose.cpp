@@ -37,9 +37,12 @@ std::string PaymentElement(const char* Id, const std::string& Name, const std::s
 }
 
 std::string CancellationBlock(TFiscRegDriver* Driver, const std::string& ParamStr) {
+  // One statement each, so that the lookups run in this order and the time is taken after them.
+  std::string receiptNum = GetOldInvoiceCheckNum(ParamStr, "RECEIPTNUM");
+  std::string checkNum = GetOldInvoiceCheckNum(ParamStr, "CHECKNUM");
+  std::string orderExtNo = GetOrderExtNo(*Driver, ParamStr);
   return "<Deletion Time=\"" + DocumentTimeText() + "\">" +
-         LinkReceiptElement(GetOldInvoiceCheckNum(ParamStr, "RECEIPTNUM"), GetOldInvoiceCheckNum(ParamStr, "CHECKNUM"),
-                            Driver->CurrentInstance, GetOrderExtNo(*Driver, ParamStr), " ") +
+         LinkReceiptElement(receiptNum, checkNum, Driver->CurrentInstance, orderExtNo, " ") +
          "<Operator Code=\"" + HostOrDefault(ParamStr, "CASHIERCODE", Driver->OperatorCode) + "\" Name=\"" +
          HostOrDefault(ParamStr, "CASHIERNAME", Driver->OperatorName) + "\"/></Deletion>";
 }

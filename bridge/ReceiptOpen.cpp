@@ -33,9 +33,12 @@ int32_t DoBeginFiscalReceipt(TFiscRegDriver* Driver, const char* ParamStr) {
     std::string doc = FiscalDocumentHead(Driver, docType, op, GetCustomProperties(params));
     if (IsDebtorInvoice(params)) doc += GetPayerInvoiceTag(params);
     std::string orderExtNo = GetOrderExtNo(*Driver, params);
-    if (docType == Driver->DeleteDocType)
-      doc += LinkReceiptElement(GetOldInvoiceCheckNum(params, "RECEIPTNUM"), GetOldInvoiceCheckNum(params, "CHECKNUM"),
-                                Driver->CurrentInstance, orderExtNo, "  ");
+    if (docType == Driver->DeleteDocType) {
+      // One statement each, so that the lookups run in this order.
+      std::string receiptNum = GetOldInvoiceCheckNum(params, "RECEIPTNUM");
+      std::string checkNum = GetOldInvoiceCheckNum(params, "CHECKNUM");
+      doc += LinkReceiptElement(receiptNum, checkNum, Driver->CurrentInstance, orderExtNo, "  ");
+    }
     doc += GetReasonTag(params);
     doc += "<Receipt DocNumber=\"{%DocNumber%}\" Guid=\"" + Driver->CurrentInstance + "\" LastBill=\"1\" Time=\"" +
            DocumentTimeText() + "\"";

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "bridge/BridgeLog.h"
+#include "bridge/BridgeText.h"
 #include "bridge/ErrorText.h"
 #include "logging/QELlog.h"
 #include "platform/Env.h"
@@ -103,8 +104,27 @@ void GetInstanceReceipt(const std::string& GUID, std::string& Instance) {
 
 // ---- the files ----
 
+namespace {
+
+// Names that Windows takes for a device in any folder, whatever follows their first "." and whatever
+// blanks stand before it: "tmp\COM1.xml" opens the serial port.
+constexpr const char* kDeviceNames[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4",
+                                        "COM5", "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3",
+                                        "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+
+bool IsDeviceName(const std::string& Instance) {
+  std::string stem = Instance.substr(0, Instance.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  for (const char* device : kDeviceNames)
+    if (bridgetext::SameText(stem, device)) return true;
+  return false;
+}
+
+}  // namespace
+
 bool IsInstanceNameSafe(const std::string& Instance) {
-  return Instance.find_first_of("\\/:") == std::string::npos;
+  // Refused on both targets alike, so that a receipt that works on Linux also works on a till.
+  return Instance.find_first_of("\\/:") == std::string::npos && !IsDeviceName(Instance);
 }
 
 std::string GetFiscalXMLFileName(const std::string& Instance) {
@@ -137,8 +157,10 @@ int32_t WriteInstanceFile(const std::string& FileName, const std::string& Text, 
   try {
     if (Refusal) throw Exception(Refusal);
     size_t zero = Text.find('\0');
-    if (!zplat::GetEnv()->WriteWholeFile(FileName, zero == std::string::npos ? Text : Text.substr(0, zero)))
-      throw Exception("Cannot create file \"" + FileName + "\"");
+    std::string reason;
+    // The system's reason alone: the pending error adds the file name.
+    if (!zplat::GetEnv()->WriteWholeFile(FileName, zero == std::string::npos ? Text : Text.substr(0, zero), reason))
+      throw Exception(reason);
     result = 0;
   } catch (...) {
     std::string msg = CaughtMessage();

@@ -9,13 +9,13 @@
 //
 // Instance files lie in the folder "tmp" beside the library (the library folder itself when "tmp" cannot
 // be made), named by the instance name and ".xml", and hold the 8-bit document exactly as it was joined.
-// An instance name holding "\", "/" or ":" names no file at all, so nothing outside that folder is ever
-// read, written or deleted.
+// An instance name holding "\", "/" or ":", or one that Windows takes for a device ("CON", "COM1.x",
+// "lpt2 "), names no file at all, so nothing outside that folder is ever read, written or deleted.
 //
 // Locks: the list's own lock guards each search, addition and removal and is never held while a file is
-// touched; the global lock (Zolvane.h) is held only while one file is written. The two are never held
-// together. `GuidFind` hands out an instance after the list's lock is released; callers use its
-// `ResultXML` from the host's thread without a lock.
+// touched; the global lock (`GlobalLock` of BridgeState.h) is held only while one file is written. The
+// two are never held together. `GuidFind` hands out an instance after the list's lock is released;
+// callers use its `ResultXML` from the host's thread without a lock.
 #pragma once
 
 #include <cstdint>
@@ -67,7 +67,9 @@ void GetGuidFromParamstr(const std::string& ParamStr, std::string& GUID);
 // GUID when that instance is open, else "".
 void GetInstanceReceipt(const std::string& GUID, std::string& Instance);
 
-// Whether an instance name may name a file: it holds none of "\", "/" and ":".
+// Whether an instance name may name a file: it holds none of "\", "/" and ":", and its part before the
+// first "." is, without trailing blanks and in any case, none of the device names CON, PRN, AUX, NUL,
+// COM1 to COM9 and LPT1 to LPT9.
 bool IsInstanceNameSafe(const std::string& Instance);
 // The instance folder (made when missing), the separator, the instance name and ".xml". The name is used
 // unchanged; check it with `IsInstanceNameSafe` first.
@@ -76,7 +78,7 @@ std::string GetFiscalXMLFileName(const std::string& Instance);
 // The whole file up to its first zero byte; "" (and an error line in the log) on any failure.
 void ReadFromFile(const std::string& FileName, std::string& Text);
 // Creates or replaces the file with Text under the global lock: 0, or 999 with the pending non-fiscal
-// error set to the message and the file name.
+// error set to the system's message and the file name in parentheses.
 int32_t WriteToFile(const std::string& FileName, const std::string& Text);
 
 void GetFiscalXML(const std::string& Instance, std::string& Text);

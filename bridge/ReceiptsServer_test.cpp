@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "bridge/HostAttach.h"
 #include "bridge/ReceiptTestFixture_test.h"
@@ -24,6 +26,21 @@ class ReceiptServerTest : public OnTestServer<receipttest::ReceiptTest> {
     return d;
   }
 };
+
+// A capturing log that also shows the test each query the lookups make, as its text is logged, before the
+// query runs.
+class QueryWatchLog : public zvtest::CaptureLog {
+ public:
+  QueryWatchLog() : CaptureLog(10) {}
+  std::function<void(const std::string& SQL)> OnQuery;
+  void BeforeWrite(const std::string& Msg, int8_t Level) override {
+    CaptureLog::BeforeWrite(Msg, Level);
+    const std::string prefix = "TixDB.MakeQuery SQLTEXT=";
+    if (OnQuery && Msg.compare(0, prefix.size(), prefix) == 0) OnQuery(Msg.substr(prefix.size()));
+  }
+};
+
+bool AsksOldInvoice(const std::string& SQL) { return SQL.find("getnamedparamdef") != std::string::npos; }
 
 const char kItem[] =
     "<Item Id=\"0\" Name=\"Обед\" Code=\"\" Department=\"1\" DepartmentName=\"1\" Quantity=\"1000\" "
@@ -77,6 +94,51 @@ TEST_F(ReceiptServerTest, CancellationTakesTheOldInvoicesNumbersOrderAndReason) 
                 "Guid=\"del\"" + link + "<Operator Code=\"0\" Name=\"Abonement\"/></Deletion><Payments>"
                 "<Payment Id=\"1\"  Name=\"Наличными\" TypeIndex=\"1\" Value=\"10000\" /></Payments></Receipt>"
                 "</FiscalDocument>");
+}
+
+TEST_F(ReceiptServerTest, OpeningAsksTheOldReceiptNumberBeforeTheCheckNumber) {
+  TFiscRegDriver* d = ServerDriver("<Answer>DeleteReceipt</Answer>");
+  QueryWatchLog log;
+  zvtest::ScopedGlobalLog current(&log);
+  int asked = 0;
+  // The connection drops just as the first of the old invoice's two numbers is asked: that number stays
+  // empty, and the second finds the connection made again.
+  log.OnQuery = [&](const std::string& SQL) {
+    if (AsksOldInvoice(SQL) && ++asked == 1) CreateGlobalDB().Database->ForceClose();
+  };
+  ASSERT_EQ(DoBeginFiscalReceipt(d, "&ReceiptInstanceGUID=del&typecheck=-1&OldInvoice=10"), 0) << d->LastResultText;
+  EXPECT_EQ(asked, 2);
+  EXPECT_NE(File("del").find("<LinkReceipt Number=\"\" FiscalDocNum=\"77\"  Guid=\"del\""), std::string::npos)
+      << File("del");
+}
+
+TEST_F(ReceiptServerTest, ClosingAsksTheOldNumbersThenTheOrderAndTakesTheTimeLast) {
+  Env.NowValue = zplat::EncodeDateTime(2024, 3, 5, 14, 7, 9, 0);
+  TFiscRegDriver* d = ServerDriver("<Answer>DeleteReceipt</Answer>");
+  const char* params = "&ReceiptInstanceGUID=del&typecheck=-1&OldInvoice=10";
+  ASSERT_EQ(DoBeginFiscalReceipt(d, params), 0) << d->LastResultText;
+  ASSERT_EQ(DoPrintReceiptItem(d, "Обед", 1.0, 100.0, 1, "", 1, params), 0);
+  QueryWatchLog log;
+  zvtest::ScopedGlobalLog current(&log);
+  std::vector<std::string> asked;
+  // Each query takes a second, and the connection drops as the first old number is asked.
+  log.OnQuery = [&](const std::string& SQL) {
+    asked.push_back(SQL);
+    Env.Advance(1000);
+    if (AsksOldInvoice(SQL) && asked.size() == 1) CreateGlobalDB().Database->ForceClose();
+  };
+  ASSERT_EQ(DoEndFiscalReceipt(d, 100.0, 0, 0, 0, 0, params), 0) << d->LastResultText;
+  ASSERT_EQ(asked.size(), 4u);
+  EXPECT_TRUE(AsksOldInvoice(asked[0]));
+  EXPECT_TRUE(AsksOldInvoice(asked[1]));
+  EXPECT_NE(asked[2].find("i.orderid"), std::string::npos) << asked[2];
+  EXPECT_NE(asked[3].find("o.extno"), std::string::npos) << asked[3];
+  ASSERT_EQ(Sent().size(), 1u);
+  EXPECT_NE(Sent()[0].find("<Deletion Time=\"2024-03-05T14:07:13\"><LinkReceipt Number=\"\" FiscalDocNum=\"77\" "
+                           "Guid=\"del\" >  <CustomProperties> \t\t\t<CustomProp> \t\t\t<Name>OrderGlobalFiscalID"
+                           "</Name> \t\t\t<Data>EXT-100</Data>"),
+            std::string::npos)
+      << Sent()[0];
 }
 
 TEST_F(ReceiptServerTest, CommittentGetsTheAgentKindOfTheOperation) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <system_error>
 
 #include "bridge/BridgeFixture_test.h"
 #include "platform/Env.h"
@@ -146,16 +149,97 @@ TEST_F(ReceiptsTest, NamesWithFolderCharactersNameNoFile) {
   EXPECT_EQ(Read(Path("tmp/sub/x.xml")), "keep");
 }
 
+TEST_F(ReceiptsTest, DeviceNamesNameNoFile) {
+  // Names that Windows opens as a device in any folder, and names that only look like one.
+  struct Case {
+    const char* Name;
+    bool Device;
+  } cases[] = {
+      {"CON", true},      {"prn", true},        {"Aux", true},       {"NUL", true},      {"COM1", true},
+      {"com9", true},     {"LPT1", true},       {"lPt9", true},      {"COM1.xml", true}, {"con.tar.gz", true},
+      {"AUX.", true},     {"NUL..", true},      {"COM3 ", true},     {"LPT2  . x", true}, {"prn. ", true},
+      {"CONSOLE", false}, {"AUXILIARY", false}, {"COM10", false},    {"LPT", false},     {"COM", false},
+      {"xCON", false},    {"NUL_1", false},     {" CON", false},     {"CO.N", false},    {"COM1x.xml", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // On old code a device name would open the device itself (a serial port blocks the reader): stop here.
+    ASSERT_EQ(IsInstanceNameSafe(c.Name), !c.Device);
+    BridgeState().NonFiscalErrorPending = false;
+    std::string file = TmpFile(c.Name);
+    if (!c.Device) {
+      ASSERT_EQ(SetFiscalXML(c.Name, "<doc/>"), 0);
+      std::string text;
+      GetFiscalXML(c.Name, text);
+      EXPECT_EQ(text, "<doc/>");
+      DeleteFiscalXML(c.Name);
+      EXPECT_FALSE(Exists(file));
+      continue;
+    }
+#if !defined(_WIN32)
+    // Linux has no devices of these names: a file of the name that is there already is left alone.
+    Write(std::string("tmp/") + c.Name + ".xml", "keep");
+#endif
+    Log.Clear();
+    EXPECT_EQ(SetFiscalXML(c.Name, "<doc/>"), 999);
+    EXPECT_TRUE(BridgeState().NonFiscalErrorPending);
+    EXPECT_EQ(BridgeState().NonFiscalErrorText, "Недопустимое имя экземпляра чека (" + file + ")");
+    EXPECT_TRUE(Log.Has("[WriteToFile]: FileName = " + file + "; ErrorText = Недопустимое имя экземпляра чека"));
+    std::string text = "old";
+    GetFiscalXML(c.Name, text);
+    EXPECT_EQ(text, "");
+    DeleteFiscalXML(c.Name);
+#if !defined(_WIN32)
+    EXPECT_EQ(Read(file), "keep");
+#endif
+  }
+}
+
 #if defined(_WIN32)
 TEST_F(ReceiptsTest, NameTheSystemRefusesFailsItsWrite) {
   for (const std::string name : {"a?b", "a*b"}) {
     BridgeState().NonFiscalErrorPending = false;
     EXPECT_EQ(SetFiscalXML(name, "x"), 999);
     EXPECT_TRUE(BridgeState().NonFiscalErrorPending);
-    EXPECT_EQ(BridgeState().NonFiscalErrorText, "Cannot create file \"" + TmpFile(name) + "\" (" + TmpFile(name) + ")");
+    const std::string& text = BridgeState().NonFiscalErrorText;
+    const std::string tail = " (" + TmpFile(name) + ")";
+    // The system's reason, then the file name once.
+    ASSERT_GT(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    EXPECT_EQ(text.find(TmpFile(name)), text.size() - tail.size() + 2);
   }
 }
 #endif
+
+// The system's message for a file that stands in the way of the instance file, as the platform words it.
+std::string FolderInTheWayReason() {
+#if defined(_WIN32)
+  std::string text = std::system_category().message(static_cast<int>(zplat::kErrorAccessDenied));
+#else
+  std::string text = std::generic_category().message(EISDIR);
+#endif
+  while (!text.empty() && (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == '.')) text.pop_back();
+  return text;
+}
+
+TEST_F(ReceiptsTest, FileThatCannotBeWrittenCarriesTheSystemsReason) {
+  // A folder where the instance file should be: the system refuses to put the file in its place.
+  std::filesystem::create_directories(TmpFile("g"));
+  Write("tmp/g.xml/keep", "x");
+  EXPECT_EQ(SetFiscalXML("g", "<doc/>"), 999);
+  std::string file = TmpFile("g");
+  std::string reason = FolderInTheWayReason();
+  ASSERT_FALSE(reason.empty());
+  EXPECT_TRUE(Log.Has("[WriteToFile]: FileName = " + file + "; ErrorText = " + reason)) << Log.Text();
+  TFiscRegDriver* d = InitDriver("a.ini", 0);
+  EXPECT_EQ(GetLastErrorText(d), "Не фискальная ошибка (Zolvane.dll): \r\n" + reason + " (" + file + ")");
+  EXPECT_TRUE(std::filesystem::is_directory(file));
+  EXPECT_EQ(Read(file + "/keep"), "x");
+  // Nothing is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir + zplat::kPathDelim + "tmp"),
+                          std::filesystem::directory_iterator()),
+            1);
+}
 
 TEST_F(ReceiptsTest, FileThatCannotBeWrittenAnswers999WithThePendingError) {
   // Every write of a whole file fails, as on a full disk or with a file held by another program.
@@ -165,11 +249,37 @@ TEST_F(ReceiptsTest, FileThatCannotBeWrittenAnswers999WithThePendingError) {
   EXPECT_EQ(result, 999);
   EXPECT_EQ(Env.Failures(zvtest::Service::WriteFile), 1);  // tried once
   std::string file = TmpFile("g");
-  EXPECT_TRUE(Log.Has("[WriteToFile]: FileName = " + file + "; ErrorText = Cannot create file \"" + file + "\""));
+  EXPECT_TRUE(Log.Has("[WriteToFile]: FileName = " + file + "; ErrorText = " + zvtest::kFaultReason));
   TFiscRegDriver* d = InitDriver("a.ini", 0);
   EXPECT_EQ(GetLastErrorText(d),
-            "Не фискальная ошибка (Zolvane.dll): \r\nCannot create file \"" + file + "\" (" + file + ")");
+            "Не фискальная ошибка (Zolvane.dll): \r\n" + std::string(zvtest::kFaultReason) + " (" + file + ")");
   EXPECT_FALSE(BridgeState().NonFiscalErrorPending);
+}
+
+TEST_F(ReceiptsTest, LongestNameThatTheSystemTakesIsAnInstanceName) {
+#if defined(_WIN32)
+  // The whole file name within MAX_PATH.
+  const std::string longest(259 - TmpFile("").size(), 'g');
+#else
+  // A file name of 255 bytes within its folder: the instance name and ".xml".
+  const std::string longest(251, 'g');
+#endif
+  ASSERT_EQ(SetFiscalXML(longest, "<doc/>"), 0);
+  std::string text;
+  GetFiscalXML(longest, text);
+  EXPECT_EQ(text, "<doc/>");
+  ASSERT_EQ(SetFiscalXML(longest, "<doc>2</doc>"), 0);
+  GetFiscalXML(longest, text);
+  EXPECT_EQ(text, "<doc>2</doc>");
+  DeleteFiscalXML(longest);
+  EXPECT_FALSE(Exists(TmpFile(longest)));
+#if !defined(_WIN32)
+  // One more is too long for the system, which says so. (Wine takes paths a little beyond MAX_PATH.)
+  const std::string tooLong = longest + "g";
+  EXPECT_EQ(SetFiscalXML(tooLong, "<doc/>"), 999);
+  EXPECT_EQ(BridgeState().NonFiscalErrorText,
+            std::generic_category().message(ENAMETOOLONG) + " (" + TmpFile(tooLong) + ")");
+#endif
 }
 
 TEST_F(ReceiptsTest, ResetDeletesTheFileOnlyForAnInitialisedDriverAndKeepsTheInstance) {

@@ -6,8 +6,10 @@
 // file (an ini file), the loaded lower-driver library with its entry points, and the small state of the
 // receipt being built. `InitFisc` makes a driver file ready; the driver list owns every object from its
 // first `InitFisc` until `DoDone` frees it; `GetCurrentDriver` names the one that every export works on.
-// The exported stdcall functions (exports.cpp) are thin wrappers around the `Do...` bodies of Lifecycle.h,
-// Status.h and ErrorText.h. Texts are 8-bit windows-1251.
+// The exported stdcall functions (exports.cpp) are thin wrappers around the bodies that each concept's
+// header declares: Lifecycle.h, HostAttach.h, Status.h, ErrorText.h, Receipts.h, ReceiptOpen.h,
+// ReceiptItem.h, ReceiptClose.h, Unfiscal.h, Reports.h, CorrectionReceipt.h and Command.h. Texts are 8-bit
+// windows-1251.
 #pragma once
 
 #include <cstdint>

@@ -29,6 +29,7 @@
 
 ZV_EXPORT bool ZFK_STDCALL Init() {
   try {
+    BeginExportCall();
     return DoInit();
   } catch (...) {
     return false;
@@ -37,6 +38,7 @@ ZV_EXPORT bool ZFK_STDCALL Init() {
 
 ZV_EXPORT void ZFK_STDCALL Done() {
   try {
+    BeginExportCall();
     DoDone();
   } catch (...) {
   }
@@ -44,6 +46,7 @@ ZV_EXPORT void ZFK_STDCALL Done() {
 
 ZV_EXPORT int32_t ZFK_STDCALL SetInstance(const char* ParamStr) {
   try {
+    BeginExportCall();
     return DoSetInstance(ParamStr);
   } catch (...) {
     return 0;
@@ -52,6 +55,7 @@ ZV_EXPORT int32_t ZFK_STDCALL SetInstance(const char* ParamStr) {
 
 ZV_EXPORT bool ZFK_STDCALL SetFiscReg(const char* NewFiscReg) {
   try {
+    BeginExportCall();
     return DoSetFiscReg(NewFiscReg);
   } catch (...) {
     return false;
@@ -60,6 +64,7 @@ ZV_EXPORT bool ZFK_STDCALL SetFiscReg(const char* NewFiscReg) {
 
 ZV_EXPORT bool ZFK_STDCALL PosInit(const char* ParamStr) {
   try {
+    BeginExportCall();
     return DoPosInit(GetCurrentDriver(), ParamStr);
   } catch (...) {
     return true;
@@ -70,6 +75,7 @@ ZV_EXPORT bool ZFK_STDCALL PosInit(const char* ParamStr) {
 
 ZV_EXPORT int32_t ZFK_STDCALL GetPaperStatus() {
   try {
+    BeginExportCall();
     return DoGetPaperStatus(GetCurrentDriver());
   } catch (...) {
     return 0;
@@ -78,6 +84,7 @@ ZV_EXPORT int32_t ZFK_STDCALL GetPaperStatus() {
 
 ZV_EXPORT int32_t ZFK_STDCALL GetLastDocNumberFromDrv() {
   try {
+    BeginExportCall();
     return DoGetLastDocNumberFromDrv(GetCurrentDriver());
   } catch (...) {
     return 0;
@@ -86,6 +93,7 @@ ZV_EXPORT int32_t ZFK_STDCALL GetLastDocNumberFromDrv() {
 
 ZV_EXPORT int32_t ZFK_STDCALL GetLastWarningMessage(char* Dest) {
   try {
+    BeginExportCall();
     return DoGetLastWarningMessage(GetCurrentDriver(), Dest);
   } catch (...) {
     return 999;
@@ -94,6 +102,7 @@ ZV_EXPORT int32_t ZFK_STDCALL GetLastWarningMessage(char* Dest) {
 
 ZV_EXPORT int32_t ZFK_STDCALL GetZFKStatus(int32_t Number, ZFKStatus* Status, int32_t Fields) {
   try {
+    BeginExportCall();
     return DoGetZFKStatus(GetCurrentDriver(), Number, Status, Fields);
   } catch (...) {
     return 999;
@@ -102,6 +111,7 @@ ZV_EXPORT int32_t ZFK_STDCALL GetZFKStatus(int32_t Number, ZFKStatus* Status, in
 
 ZV_EXPORT int32_t ZFK_STDCALL OpenDrawer(int32_t DrawerNum) {
   try {
+    BeginExportCall();
     return DoOpenDrawer(GetCurrentDriver(), DrawerNum);
   } catch (...) {
     return 999;
@@ -113,6 +123,7 @@ ZV_EXPORT int32_t ZFK_STDCALL OpenDrawer(int32_t DrawerNum) {
 // The host's string result arrives as the address of its string variable, the only stack argument.
 ZV_EXPORT void ZFK_STDCALL GetLastErrorMessage(char** Result) {
   try {
+    BeginExportCall();
     DoGetLastErrorMessage(GetCurrentDriver(), Result);
   } catch (...) {
   }
@@ -128,6 +139,7 @@ ZV_EXPORT int32_t ZFK_STDCALL GetLastErrorMessageEx(char* Dest) {
 
 ZV_EXPORT int32_t ZFK_STDCALL GetErrorMessage(int32_t Error, char* Dest) {
   try {
+    BeginExportCall();
     return DoGetErrorMessage(GetCurrentDriver(), Error, Dest);
   } catch (...) {
     return -1;
@@ -136,6 +148,7 @@ ZV_EXPORT int32_t ZFK_STDCALL GetErrorMessage(int32_t Error, char* Dest) {
 
 ZV_EXPORT bool ZFK_STDCALL ShowError(int32_t Error) {
   try {
+    BeginExportCall();
     return DoShowError(GetCurrentDriver(), Error);
   } catch (...) {
     return true;
@@ -146,6 +159,7 @@ ZV_EXPORT bool ZFK_STDCALL ShowError(int32_t Error) {
 
 ZV_EXPORT int32_t ZFK_STDCALL BeginFiscalReceipt(const char* ParamStr) {
   try {
+    BeginExportCall();
     return DoBeginFiscalReceipt(GetCurrentDriver(), ParamStr);
   } catch (...) {
     return 999;
@@ -156,6 +170,7 @@ ZV_EXPORT int32_t ZFK_STDCALL PrintReceiptItem(const char* Description, double Q
                                                int32_t VATNumber, const char* UnitMeasure, int32_t Section,
                                                const char* ParamStr) {
   try {
+    BeginExportCall();
     return DoPrintReceiptItem(GetCurrentDriver(), Description, Quantity, UnitPrice, VATNumber, UnitMeasure, Section,
                               ParamStr);
   } catch (...) {
@@ -166,6 +181,7 @@ ZV_EXPORT int32_t ZFK_STDCALL PrintReceiptItem(const char* Description, double Q
 ZV_EXPORT int32_t ZFK_STDCALL EndFiscalReceipt(double CashSum, double CardSum1, double CardSum2, double CardSum3,
                                                double CardSum4, const char* ParamStr) {
   try {
+    BeginExportCall();
     return DoEndFiscalReceipt(GetCurrentDriver(), CashSum, CardSum1, CardSum2, CardSum3, CardSum4, ParamStr);
   } catch (...) {
     return 999;
@@ -175,6 +191,7 @@ ZV_EXPORT int32_t ZFK_STDCALL EndFiscalReceipt(double CashSum, double CardSum1, 
 ZV_EXPORT int32_t ZFK_STDCALL ReturnGoods(double CashSum, double CardSum1, double CardSum2, double CardSum3,
                                           double CardSum4, const char* ParamStr) {
   try {
+    BeginExportCall();
     return DoReturnGoods(GetCurrentDriver(), CashSum, CardSum1, CardSum2, CardSum3, CardSum4, ParamStr);
   } catch (...) {
     return 999;
@@ -183,6 +200,7 @@ ZV_EXPORT int32_t ZFK_STDCALL ReturnGoods(double CashSum, double CardSum1, doubl
 
 ZV_EXPORT int32_t ZFK_STDCALL ResetReceipt(const char* ParamStr) {
   try {
+    BeginExportCall();
     return DoResetReceipt(GetCurrentDriver(), ParamStr);
   } catch (...) {
     return 999;
@@ -193,6 +211,7 @@ ZV_EXPORT int32_t ZFK_STDCALL ResetReceipt(const char* ParamStr) {
 
 ZV_EXPORT int32_t ZFK_STDCALL PrintLine(const char* ALine, const char* ParamStr) {
   try {
+    BeginExportCall();
     return DoPrintLine(GetCurrentDriver(), ALine, ParamStr);
   } catch (...) {
     return 999;
@@ -201,6 +220,7 @@ ZV_EXPORT int32_t ZFK_STDCALL PrintLine(const char* ALine, const char* ParamStr)
 
 ZV_EXPORT int32_t ZFK_STDCALL PrintText(const char* ASeq, const char* ParamStr) {
   try {
+    BeginExportCall();
     return DoPrintText(GetCurrentDriver(), ASeq, ParamStr);
   } catch (...) {
     return 999;
@@ -210,6 +230,7 @@ ZV_EXPORT int32_t ZFK_STDCALL PrintText(const char* ASeq, const char* ParamStr) 
 ZV_EXPORT int32_t ZFK_STDCALL Disc_OR_Prem(double Sum, int32_t SumItem, const char* Code, const char* Name,
                                            const char* ParamStr) {
   try {
+    BeginExportCall();
     return DoDisc_OR_Prem(Sum, SumItem, Code, Name, ParamStr);
   } catch (...) {
     return 0;
@@ -220,6 +241,7 @@ ZV_EXPORT int32_t ZFK_STDCALL Disc_OR_Prem(double Sum, int32_t SumItem, const ch
 
 ZV_EXPORT int32_t ZFK_STDCALL PrintXReport(const char* ParamStr) {
   try {
+    BeginExportCall();
     return PrintUniReport(GetCurrentDriver(), rtX, ParamStr);
   } catch (...) {
     return 999;
@@ -228,6 +250,7 @@ ZV_EXPORT int32_t ZFK_STDCALL PrintXReport(const char* ParamStr) {
 
 ZV_EXPORT int32_t ZFK_STDCALL PrintZReport(const char* ParamStr) {
   try {
+    BeginExportCall();
     return PrintUniReport(GetCurrentDriver(), rtZ, ParamStr);
   } catch (...) {
     return 999;
@@ -236,6 +259,7 @@ ZV_EXPORT int32_t ZFK_STDCALL PrintZReport(const char* ParamStr) {
 
 ZV_EXPORT int32_t ZFK_STDCALL PrintOpenShiftReport(const char* ParamStr) {
   try {
+    BeginExportCall();
     return PrintUniReport(GetCurrentDriver(), rtOpenShiftReport, ParamStr);
   } catch (...) {
     return 999;
@@ -246,6 +270,7 @@ ZV_EXPORT int32_t ZFK_STDCALL PrintOpenShiftReport(const char* ParamStr) {
 
 ZV_EXPORT int32_t ZFK_STDCALL PrintCorrectionReceipt(const char* ParamStr) {
   try {
+    BeginExportCall();
     return DoPrintCorrectionReceipt(GetCurrentDriver(), ParamStr);
   } catch (...) {
     return 999;
@@ -256,6 +281,7 @@ ZV_EXPORT int32_t ZFK_STDCALL PrintCorrectionReceipt(const char* ParamStr) {
 
 ZV_EXPORT int32_t ZFK_STDCALL Command(char* ParamStr) {
   try {
+    BeginExportCall();
     return DoCommand(GetCurrentDriver(), ParamStr);
   } catch (...) {
     return 999;

@@ -72,6 +72,12 @@ DateTimeParts DecodeDateTime(double when) {
   return p;
 }
 
+std::string PartFileName(const std::string& path) {
+  std::string part = path;
+  if (!part.empty()) part.back() = part.back() == '~' ? '_' : '~';
+  return part;
+}
+
 bool IsFolderEnd(char c) {
 #ifdef _WIN32
   return c == '\\' || c == ':';

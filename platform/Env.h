@@ -34,9 +34,6 @@ struct Guid {
 };
 static_assert(sizeof(Guid) == 16, "a GUID is 16 bytes");
 
-// What WriteWholeFile adds to a file's name for the file that it writes before putting it in place.
-inline constexpr char kPartSuffix[] = ".part";
-
 class Env {
  public:
   Env() = default;
@@ -81,8 +78,15 @@ class Env {
   // Reads a whole file; false when it cannot be opened or read.
   virtual bool ReadWholeFile(const std::string& path, std::string& data) = 0;
   // Creates or replaces a file with `data`, whole or not at all: false on any failure, and then the file
-  // holds what it held before. The data goes first to the file's name with kPartSuffix added.
-  virtual bool WriteWholeFile(const std::string& path, const std::string& data) = 0;
+  // holds what it held before and `reason` holds the system's message for what failed (8-bit text, without
+  // a closing full stop). The data goes first to the file named by `PartFileName`, then takes the file's
+  // place.
+  virtual bool WriteWholeFile(const std::string& path, const std::string& data, std::string& reason) = 0;
+  // The same, for a caller that needs no reason.
+  bool WriteWholeFile(const std::string& path, const std::string& data) {
+    std::string reason;
+    return WriteWholeFile(path, data, reason);
+  }
 
   // A file held for writing by one writer at a time: a second writer, in this or another process, fails
   // with kErrorSharingViolation, while readers may still read it. `append` keeps what the file holds
@@ -153,7 +157,10 @@ class EnvWrapper : public Env {
     return target_->ListFiles(d, s);
   }
   bool ReadWholeFile(const std::string& p, std::string& data) override { return target_->ReadWholeFile(p, data); }
-  bool WriteWholeFile(const std::string& p, const std::string& data) override { return target_->WriteWholeFile(p, data); }
+  using Env::WriteWholeFile;
+  bool WriteWholeFile(const std::string& p, const std::string& data, std::string& reason) override {
+    return target_->WriteWholeFile(p, data, reason);
+  }
   FileHandle OpenShared(const std::string& p, bool append, bool writeThrough, uint32_t& error) override {
     return target_->OpenShared(p, append, writeThrough, error);
   }
@@ -210,6 +217,11 @@ inline constexpr char kIBClientLibraryName[] = "gds32.dll";
 #else
 inline constexpr char kIBClientLibraryName[] = "libfbclient.so.2";
 #endif
+// The file beside `path` that `WriteWholeFile` writes first: the same name with its last character replaced
+// by "~" ("_" when it is "~" already). No longer than the file's own name, so that every name the system
+// takes can be written; files whose names differ before their last character (such as "a.xml" and
+// "b.xml") never share it.
+std::string PartFileName(const std::string& path);
 // Whether a character ends the folder part of a path ("\" or ":" on Windows, "/" on Linux).
 bool IsFolderEnd(char c);
 // Whether a file name is absolute: it holds ":" on Windows, it begins with "/" on Linux.

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <ctime>
 #include <string>
+#include <system_error>
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -92,6 +94,43 @@ TEST(Env, WholeFileIsReplacedOnlyWhenWrittenWhole) {
   EXPECT_EQ(zvtest::TempFolder::Read(file), std::string(1000, 'a'));
   EXPECT_EQ(env->ListFiles(folder.Dir(), ""), std::vector<std::string>{"r.xml"});  // nothing left beside it
 #endif
+}
+
+TEST(Env, WholeFileTellsTheSystemsReason) {
+  zvtest::TempFolder folder;
+  Env* env = Env::Default();
+  // A folder in the file's place: the system refuses to put the written file there.
+  const std::string file = folder.Write("r.xml/keep", "x");
+  const std::string target = file.substr(0, file.size() - 5);
+  std::string reason;
+  EXPECT_FALSE(env->WriteWholeFile(target, "bb", reason));
+  EXPECT_FALSE(reason.empty());
+  EXPECT_NE(reason.back(), '.');
+  EXPECT_EQ(reason.find("r.xml"), std::string::npos);  // the reason alone, without the name
+#ifndef _WIN32
+  EXPECT_EQ(reason, std::generic_category().message(EISDIR));
+#endif
+  EXPECT_EQ(env->ListFiles(folder.Dir(), ""), std::vector<std::string>{});  // nothing left beside it
+}
+
+TEST(Env, WholeFileTakesTheLongestNameThatTheSystemTakes) {
+  zvtest::TempFolder folder;
+  Env* env = Env::Default();
+#ifdef _WIN32
+  // The whole path within MAX_PATH.
+  const size_t longest = 259 - folder.Dir().size() - 1;
+#else
+  // One folder level within NAME_MAX.
+  const size_t longest = 255;
+#endif
+  const std::string name = std::string(longest - 4, 'n') + ".xml";
+  const std::string file = folder.Dir() + kPathDelim + name;
+  ASSERT_TRUE(env->WriteWholeFile(file, "a"));
+  ASSERT_TRUE(env->WriteWholeFile(file, "bb"));
+  EXPECT_EQ(zvtest::TempFolder::Read(file), "bb");
+  EXPECT_EQ(env->ListFiles(folder.Dir(), ""), std::vector<std::string>{name});
+  EXPECT_EQ(PartFileName(file), file.substr(0, file.size() - 1) + "~");
+  EXPECT_EQ(PartFileName("a.xm~"), "a.xm_");
 }
 
 TEST(Env, TextConversionMarksMissingCharacters) {

@@ -296,17 +296,26 @@ class PosixEnv final : public Env {
     ::close(fd);
     return n == 0;
   }
-  bool WriteWholeFile(const std::string& path, const std::string& data) override {
+  bool WriteWholeFile(const std::string& path, const std::string& data, std::string& reason) override {
     // Written beside the file and put in its place only when whole, so that a disk filling up in the
     // middle of the write leaves the file as it was.
     const std::string target = FindFileNameCase(path);
-    const std::string part = target + kPartSuffix;
+    const std::string part = PartFileName(target);
     int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    if (fd < 0) {
+      reason = ErrorMessage(errno);
+      return false;
+    }
     bool ok = WriteAll(fd, data.data(), data.size());
-    ok = ::close(fd) == 0 && ok;
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+      ok = false;
+      error = errno;
+    }
     if (ok && ::rename(part.c_str(), target.c_str()) == 0) return true;
+    if (ok) error = errno;
     ::unlink(part.c_str());
+    reason = ErrorMessage(error);
     return false;
   }
 
@@ -416,6 +425,11 @@ class PosixEnv final : public Env {
 
  private:
   static void ModuleAnchor() {}
+  // The system's message for an errno value, in the library's 8-bit text.
+  std::string ErrorMessage(int error) {
+    char buf[256];
+    return Utf8ToAnsi(strerror_r(error, buf, sizeof buf));
+  }
   static bool WriteAll(int fd, const char* p, size_t n) {
     while (n > 0) {
       ssize_t w = ::write(fd, p, n);

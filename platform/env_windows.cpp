@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/Env.h"
@@ -125,16 +126,25 @@ class WindowsEnv final : public Env {
     CloseHandle(h);
     return ok;
   }
-  bool WriteWholeFile(const std::string& path, const std::string& data) override {
+  bool WriteWholeFile(const std::string& path, const std::string& data, std::string& reason) override {
     // Written beside the file and put in its place only when whole, so that a disk filling up in the
     // middle of the write leaves the file as it was.
-    const std::string part = path + kPartSuffix;
+    const std::string part = PartFileName(path);
     HANDLE h = CreateFileA(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    if (h == INVALID_HANDLE_VALUE) {
+      reason = ErrorMessage(GetLastError());
+      return false;
+    }
     bool ok = WriteAll(h, data.data(), data.size());
-    ok = CloseHandle(h) && ok;
+    DWORD error = ok ? 0 : GetLastError();
+    if (!CloseHandle(h) && ok) {
+      ok = false;
+      error = GetLastError();
+    }
     if (ok && MoveFileExA(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    if (ok) error = GetLastError();
     DeleteFileA(part.c_str());
+    reason = ErrorMessage(error);
     return false;
   }
 
@@ -239,6 +249,19 @@ class WindowsEnv final : public Env {
     GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                        reinterpret_cast<LPCSTR>(&OwnModule), &h);
     return h;
+  }
+  // The system's message for an error number in windows-1251, without the line end and the full stop
+  // that close it.
+  static std::string ErrorMessage(DWORD error) {
+    wchar_t buf[512];
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, buf,
+                             sizeof buf / sizeof buf[0], nullptr);
+    while (n > 0 && (buf[n - 1] <= L' ' || buf[n - 1] == L'.')) --n;
+    if (n == 0) return "System error " + std::to_string(error);
+    int size = WideCharToMultiByte(1251, 0, buf, static_cast<int>(n), nullptr, 0, "?", nullptr);
+    std::string text(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    WideCharToMultiByte(1251, 0, buf, static_cast<int>(n), text.data(), size, "?", nullptr);
+    return text;
   }
   static bool WriteAll(HANDLE h, const char* p, size_t n) {
     while (n > 0) {

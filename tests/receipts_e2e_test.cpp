@@ -109,6 +109,13 @@ class ReceiptsE2E : public ::testing::Test {
       names.push_back(entry.path().filename().string());
     return names;
   }
+  // The host's buffered call into a buffer larger than any text here, as a host that skips the size query.
+  std::string BufferedErrorText() {
+    std::vector<char> buf(4096, '\x7F');
+    int32_t n = api_.GetLastErrorMessageEx(buf.data());
+    EXPECT_EQ(n, static_cast<int32_t>(std::string(buf.data()).size()));
+    return buf.data();
+  }
   int32_t Item(const char* Name, double Quantity, double Price, const std::string& Params) {
     return api_.PrintReceiptItem(Name, Quantity, Price, 1, "шт", 1, Params.c_str());
   }
@@ -224,6 +231,56 @@ TEST_F(ReceiptsE2E, EveryReceiptCallBeforeInitAnswersAsForAnUninitialisedDriver)
   ASSERT_EQ(api_.BeginFiscalReceipt(g), 0);
   EXPECT_EQ(InstanceFiles(), std::vector<std::string>{"early.xml"});
   EXPECT_EQ(api_.ResetReceipt(g), 0);
+  EXPECT_TRUE(InstanceFiles().empty());
+  EXPECT_TRUE(Documents().empty());
+}
+
+// Whether Text is the pending error of a refused instance name whose file would have been Name ".xml".
+::testing::AssertionResult IsRefusedName(const std::string& Text, const std::string& Name) {
+  const std::string head = "Не фискальная ошибка (Zolvane.dll): \r\nНедопустимое имя экземпляра чека (";
+  const std::string tail = Name + ".xml)";
+  if (Text.size() > head.size() + tail.size() && Text.compare(0, head.size(), head) == 0 &&
+      Text.compare(Text.size() - tail.size(), tail.size(), tail) == 0)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the error text is \"" << Text << "\"";
+}
+
+TEST_F(ReceiptsE2E, SizeQueryKeepsItsTextOnlyForTheBufferedCallRightAfterIt) {
+  Load("");
+  const std::string own = BufferedErrorText();  // the driver's own text, nothing pending
+  // A host that measures with nothing pending, then has a receipt refused: its next buffered call tells the
+  // refusal, not the text measured before.
+  EXPECT_EQ(api_.GetLastErrorMessageEx(nullptr), static_cast<int32_t>(own.size()));
+  ASSERT_EQ(api_.BeginFiscalReceipt("&ReceiptInstanceGUID=a/b"), 999);
+  EXPECT_TRUE(IsRefusedName(BufferedErrorText(), "a/b"));
+  EXPECT_EQ(BufferedErrorText(), own);  // reported once
+  // The pair that hosts use: the buffered call right after the size query delivers the very text measured,
+  // though building it again would give another.
+  ASSERT_EQ(api_.BeginFiscalReceipt("&ReceiptInstanceGUID=c:d"), 999);
+  int32_t n = api_.GetLastErrorMessageEx(nullptr);
+  std::vector<char> buf(static_cast<size_t>(n) + 1, '\x7F');
+  EXPECT_EQ(api_.GetLastErrorMessageEx(buf.data()), n);
+  EXPECT_TRUE(IsRefusedName(std::string(buf.data()), "c:d"));
+  EXPECT_EQ(std::string(buf.data()).size(), static_cast<size_t>(n));
+  // A size query whose buffered call comes only after other exports: those drop the kept text.
+  ASSERT_EQ(api_.BeginFiscalReceipt("&ReceiptInstanceGUID=e/f"), 999);
+  EXPECT_GT(api_.GetLastErrorMessageEx(nullptr), static_cast<int32_t>(own.size()));
+  EXPECT_EQ(api_.ResetReceipt("&ReceiptInstanceGUID=none"), 0);
+  EXPECT_EQ(BufferedErrorText(), own);
+}
+
+TEST_F(ReceiptsE2E, DeviceNameIsRefusedAsAnInstanceName) {
+  Load("");
+  for (const char* name : {"COM1", "aux.1", "Lpt2 .x", "NUL."}) {
+    SCOPED_TRACE(name);
+    const std::string g = std::string("&ReceiptInstanceGUID=") + name;
+    EXPECT_EQ(api_.BeginFiscalReceipt(g.c_str()), 999);
+    // Checked before the item, which would read the device on old code and wait for it for good.
+    ASSERT_TRUE(IsRefusedName(BufferedErrorText(), name));
+    EXPECT_EQ(Item("Хлеб", 1.0, 1.0, g), 999);
+    EXPECT_EQ(api_.EndFiscalReceipt(1.0, 0, 0, 0, 0, g.c_str()), 999);
+    EXPECT_EQ(api_.ResetReceipt(g.c_str()), 0);
+  }
   EXPECT_TRUE(InstanceFiles().empty());
   EXPECT_TRUE(Documents().empty());
 }

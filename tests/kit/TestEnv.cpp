@@ -110,8 +110,12 @@ bool TestEnv::ReadWholeFile(const std::string& Path, std::string& Data) {
   return !Fails(Service::ReadFile, Path) && target()->ReadWholeFile(Path, Data);
 }
 
-bool TestEnv::WriteWholeFile(const std::string& Path, const std::string& Data) {
-  return !Fails(Service::WriteFile, Path) && target()->WriteWholeFile(Path, Data);
+bool TestEnv::WriteWholeFile(const std::string& Path, const std::string& Data, std::string& Reason) {
+  if (Fails(Service::WriteFile, Path)) {
+    Reason = kFaultReason;
+    return false;
+  }
+  return target()->WriteWholeFile(Path, Data, Reason);
 }
 
 zplat::FileHandle TestEnv::OpenShared(const std::string& Path, bool Append, bool WriteThrough, uint32_t& Error) {

@@ -49,7 +49,7 @@ enum class Service {
   Write,           // Write: false, nothing written
   Flush,           // Flush: false
   ReadFile,        // ReadWholeFile: false, nothing read
-  WriteFile,       // WriteWholeFile: false, nothing written
+  WriteFile,       // WriteWholeFile: false, nothing written, kFaultReason as the reason
   MakeFolder,      // MakeDirectory: false, nothing made
   RemoveFile,      // RemoveFile: false, the file stays
   RemoveFolder,    // RemoveFolder: false, the folder stays
@@ -60,6 +60,8 @@ enum class Service {
   ProductVersion,  // ProductVersion: false, as for a module without a version resource
 };
 inline constexpr int kServiceCount = static_cast<int>(Service::ProductVersion) + 1;
+// The system's message that a failed WriteWholeFile reports.
+inline constexpr char kFaultReason[] = "Injected fault";
 
 // One armed countdown.
 struct Fault {
@@ -151,7 +153,8 @@ class TestEnv : public zplat::EnvWrapper {
   bool RemoveFolder(const std::string& Path) override;
   std::vector<std::string> ListFiles(const std::string& Dir, const std::string& Suffix) override;
   bool ReadWholeFile(const std::string& Path, std::string& Data) override;
-  bool WriteWholeFile(const std::string& Path, const std::string& Data) override;
+  using EnvWrapper::WriteWholeFile;
+  bool WriteWholeFile(const std::string& Path, const std::string& Data, std::string& Reason) override;
   zplat::FileHandle OpenShared(const std::string& Path, bool Append, bool WriteThrough, uint32_t& Error) override;
   bool Write(zplat::FileHandle F, const void* Data, size_t Size) override;
   bool Flush(zplat::FileHandle F) override;
