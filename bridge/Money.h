@@ -4,8 +4,9 @@
 // The product is formed in x86 extended precision (80-bit `long double`, 64-bit significand) and rounded
 // to the nearest integer with halves to the even neighbour, so 0.125 x 100 gives 12 and the 64-bit float
 // nearest to 0.005, which lies just above it, gives 1. The host's process decides the x87 precision
-// control (a host may have cut it to 53 bits), so every routine here runs under a full-precision,
-// round-to-nearest control word of its own and puts the host's back afterwards.
+// control (a host may have cut it to 53 bits), so every routine here runs under the library's own
+// environment (zplat::FpuScope) and puts the host's back afterwards; the exports that read amounts hold
+// one over their whole call, so that the texts are read at full precision too.
 //
 // A result beyond the 64-bit range raises `Exception` ("Invalid floating point operation"), which fails the
 // item or the closing with 999.

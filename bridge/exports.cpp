@@ -2,7 +2,10 @@
 //
 // On Windows the names and ordinals come from Zolvane.def (linked with --kill-at, so the names are
 // undecorated); on Linux the names are the only visible symbols of zolvane.so. No C++ error may reach the
-// host: each wrapper answers its failure value should one escape a body.
+// host: each wrapper answers its failure value should one escape a body. Nor may the host's floating-point
+// environment reach the library, or the library's reach the host: each export runs under the library's
+// own (zplat::FpuScope), so that amounts, quantities and times come out the same under any host's control
+// word, and gives the host's back, with none of the library's exception flags, when it returns.
 #include <cstdint>
 
 #include "bridge/Command.h"
@@ -18,6 +21,7 @@
 #include "bridge/Unfiscal.h"
 #include "bridge/Zolvane.h"
 #include "bridge/uKolfa_types.h"
+#include "platform/FpuScope.h"
 
 #if defined(_WIN32)
 #define ZV_EXPORT extern "C"
@@ -28,6 +32,7 @@
 // ---- lifecycle ----
 
 ZV_EXPORT bool ZFK_STDCALL Init() {
+  zplat::FpuScope fpu;
   try {
     return DoInit();
   } catch (...) {
@@ -36,6 +41,7 @@ ZV_EXPORT bool ZFK_STDCALL Init() {
 }
 
 ZV_EXPORT void ZFK_STDCALL Done() {
+  zplat::FpuScope fpu;
   try {
     DoDone();
   } catch (...) {
@@ -43,6 +49,7 @@ ZV_EXPORT void ZFK_STDCALL Done() {
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL SetInstance(const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     return DoSetInstance(ParamStr);
   } catch (...) {
@@ -51,6 +58,7 @@ ZV_EXPORT int32_t ZFK_STDCALL SetInstance(const char* ParamStr) {
 }
 
 ZV_EXPORT bool ZFK_STDCALL SetFiscReg(const char* NewFiscReg) {
+  zplat::FpuScope fpu;
   try {
     return DoSetFiscReg(NewFiscReg);
   } catch (...) {
@@ -59,6 +67,7 @@ ZV_EXPORT bool ZFK_STDCALL SetFiscReg(const char* NewFiscReg) {
 }
 
 ZV_EXPORT bool ZFK_STDCALL PosInit(const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     return DoPosInit(GetCurrentDriver(), ParamStr);
   } catch (...) {
@@ -69,6 +78,7 @@ ZV_EXPORT bool ZFK_STDCALL PosInit(const char* ParamStr) {
 // ---- status and drawer ----
 
 ZV_EXPORT int32_t ZFK_STDCALL GetPaperStatus() {
+  zplat::FpuScope fpu;
   try {
     return DoGetPaperStatus(GetCurrentDriver());
   } catch (...) {
@@ -77,6 +87,7 @@ ZV_EXPORT int32_t ZFK_STDCALL GetPaperStatus() {
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL GetLastDocNumberFromDrv() {
+  zplat::FpuScope fpu;
   try {
     return DoGetLastDocNumberFromDrv(GetCurrentDriver());
   } catch (...) {
@@ -85,6 +96,7 @@ ZV_EXPORT int32_t ZFK_STDCALL GetLastDocNumberFromDrv() {
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL GetLastWarningMessage(char* Dest) {
+  zplat::FpuScope fpu;
   try {
     return DoGetLastWarningMessage(GetCurrentDriver(), Dest);
   } catch (...) {
@@ -93,6 +105,7 @@ ZV_EXPORT int32_t ZFK_STDCALL GetLastWarningMessage(char* Dest) {
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL GetZFKStatus(int32_t Number, ZFKStatus* Status, int32_t Fields) {
+  zplat::FpuScope fpu;
   try {
     return DoGetZFKStatus(GetCurrentDriver(), Number, Status, Fields);
   } catch (...) {
@@ -101,6 +114,7 @@ ZV_EXPORT int32_t ZFK_STDCALL GetZFKStatus(int32_t Number, ZFKStatus* Status, in
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL OpenDrawer(int32_t DrawerNum) {
+  zplat::FpuScope fpu;
   try {
     return DoOpenDrawer(GetCurrentDriver(), DrawerNum);
   } catch (...) {
@@ -112,6 +126,7 @@ ZV_EXPORT int32_t ZFK_STDCALL OpenDrawer(int32_t DrawerNum) {
 
 // The host's string result arrives as the address of its string variable, the only stack argument.
 ZV_EXPORT void ZFK_STDCALL GetLastErrorMessage(char** Result) {
+  zplat::FpuScope fpu;
   try {
     DoGetLastErrorMessage(GetCurrentDriver(), Result);
   } catch (...) {
@@ -119,6 +134,7 @@ ZV_EXPORT void ZFK_STDCALL GetLastErrorMessage(char** Result) {
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL GetLastErrorMessageEx(char* Dest) {
+  zplat::FpuScope fpu;
   try {
     return DoGetLastErrorMessageEx(GetCurrentDriver(), Dest);
   } catch (...) {
@@ -127,6 +143,7 @@ ZV_EXPORT int32_t ZFK_STDCALL GetLastErrorMessageEx(char* Dest) {
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL GetErrorMessage(int32_t Error, char* Dest) {
+  zplat::FpuScope fpu;
   try {
     return DoGetErrorMessage(GetCurrentDriver(), Error, Dest);
   } catch (...) {
@@ -135,6 +152,7 @@ ZV_EXPORT int32_t ZFK_STDCALL GetErrorMessage(int32_t Error, char* Dest) {
 }
 
 ZV_EXPORT bool ZFK_STDCALL ShowError(int32_t Error) {
+  zplat::FpuScope fpu;
   try {
     return DoShowError(GetCurrentDriver(), Error);
   } catch (...) {
@@ -145,6 +163,7 @@ ZV_EXPORT bool ZFK_STDCALL ShowError(int32_t Error) {
 // ---- receipts ----
 
 ZV_EXPORT int32_t ZFK_STDCALL BeginFiscalReceipt(const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     return DoBeginFiscalReceipt(GetCurrentDriver(), ParamStr);
   } catch (...) {
@@ -155,6 +174,7 @@ ZV_EXPORT int32_t ZFK_STDCALL BeginFiscalReceipt(const char* ParamStr) {
 ZV_EXPORT int32_t ZFK_STDCALL PrintReceiptItem(const char* Description, double Quantity, double UnitPrice,
                                                int32_t VATNumber, const char* UnitMeasure, int32_t Section,
                                                const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     return DoPrintReceiptItem(GetCurrentDriver(), Description, Quantity, UnitPrice, VATNumber, UnitMeasure, Section,
                               ParamStr);
@@ -165,6 +185,7 @@ ZV_EXPORT int32_t ZFK_STDCALL PrintReceiptItem(const char* Description, double Q
 
 ZV_EXPORT int32_t ZFK_STDCALL EndFiscalReceipt(double CashSum, double CardSum1, double CardSum2, double CardSum3,
                                                double CardSum4, const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     return DoEndFiscalReceipt(GetCurrentDriver(), CashSum, CardSum1, CardSum2, CardSum3, CardSum4, ParamStr);
   } catch (...) {
@@ -174,6 +195,7 @@ ZV_EXPORT int32_t ZFK_STDCALL EndFiscalReceipt(double CashSum, double CardSum1, 
 
 ZV_EXPORT int32_t ZFK_STDCALL ReturnGoods(double CashSum, double CardSum1, double CardSum2, double CardSum3,
                                           double CardSum4, const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     return DoReturnGoods(GetCurrentDriver(), CashSum, CardSum1, CardSum2, CardSum3, CardSum4, ParamStr);
   } catch (...) {
@@ -182,6 +204,7 @@ ZV_EXPORT int32_t ZFK_STDCALL ReturnGoods(double CashSum, double CardSum1, doubl
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL ResetReceipt(const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     return DoResetReceipt(GetCurrentDriver(), ParamStr);
   } catch (...) {
@@ -192,6 +215,7 @@ ZV_EXPORT int32_t ZFK_STDCALL ResetReceipt(const char* ParamStr) {
 // ---- non-fiscal printing ----
 
 ZV_EXPORT int32_t ZFK_STDCALL PrintLine(const char* ALine, const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     return DoPrintLine(GetCurrentDriver(), ALine, ParamStr);
   } catch (...) {
@@ -200,6 +224,7 @@ ZV_EXPORT int32_t ZFK_STDCALL PrintLine(const char* ALine, const char* ParamStr)
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL PrintText(const char* ASeq, const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     return DoPrintText(GetCurrentDriver(), ASeq, ParamStr);
   } catch (...) {
@@ -209,6 +234,7 @@ ZV_EXPORT int32_t ZFK_STDCALL PrintText(const char* ASeq, const char* ParamStr) 
 
 ZV_EXPORT int32_t ZFK_STDCALL Disc_OR_Prem(double Sum, int32_t SumItem, const char* Code, const char* Name,
                                            const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     return DoDisc_OR_Prem(Sum, SumItem, Code, Name, ParamStr);
   } catch (...) {
@@ -219,6 +245,7 @@ ZV_EXPORT int32_t ZFK_STDCALL Disc_OR_Prem(double Sum, int32_t SumItem, const ch
 // ---- reports ----
 
 ZV_EXPORT int32_t ZFK_STDCALL PrintXReport(const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     return PrintUniReport(GetCurrentDriver(), rtX, ParamStr);
   } catch (...) {
@@ -227,6 +254,7 @@ ZV_EXPORT int32_t ZFK_STDCALL PrintXReport(const char* ParamStr) {
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL PrintZReport(const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     return PrintUniReport(GetCurrentDriver(), rtZ, ParamStr);
   } catch (...) {
@@ -235,6 +263,7 @@ ZV_EXPORT int32_t ZFK_STDCALL PrintZReport(const char* ParamStr) {
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL PrintOpenShiftReport(const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     return PrintUniReport(GetCurrentDriver(), rtOpenShiftReport, ParamStr);
   } catch (...) {
@@ -245,6 +274,7 @@ ZV_EXPORT int32_t ZFK_STDCALL PrintOpenShiftReport(const char* ParamStr) {
 // ---- correction receipt ----
 
 ZV_EXPORT int32_t ZFK_STDCALL PrintCorrectionReceipt(const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     return DoPrintCorrectionReceipt(GetCurrentDriver(), ParamStr);
   } catch (...) {
@@ -255,6 +285,7 @@ ZV_EXPORT int32_t ZFK_STDCALL PrintCorrectionReceipt(const char* ParamStr) {
 // ---- host commands ----
 
 ZV_EXPORT int32_t ZFK_STDCALL Command(char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     return DoCommand(GetCurrentDriver(), ParamStr);
   } catch (...) {
