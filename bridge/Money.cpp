@@ -1,6 +1,7 @@
 #include "bridge/Money.h"
 
 #include <cmath>
+#include <string>
 
 #include "platform/FpuScope.h"
 #include "support/QELstr.h"
@@ -29,4 +30,10 @@ int64_t RoundQuotient(long double Numerator, long double Denominator, long doubl
   volatile long double quotient = Numerator / Denominator;
   volatile long double product = quotient * Multiplier;
   return RoundHalfEven(product);
+}
+
+int64_t FitMoney(const TInt128& Value, const char* Step) {
+  if (!Value.FitsInt64())
+    throw Exception(std::string("Сумма вне 64-разрядного диапазона: ") + Step + " = " + Value.ToString());
+  return Value.ToInt64();
 }

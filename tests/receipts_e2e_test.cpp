@@ -352,4 +352,31 @@ TEST_F(ReceiptsE2E, HostWithUnmaskedExceptionsGets999ForImpossibleAmounts) {
   EXPECT_TRUE(Documents().empty());
 }
 
+// Quantity and price whose product in minor units and thousandths lies beyond 64 bits, while the line
+// itself fits: a barcode typed into the quantity, a wholesale line.
+TEST_F(ReceiptsE2E, ProductsBeyond64BitsGiveTheTrueLine) {
+  Load("");
+  const std::string g = "&ReceiptInstanceGUID=big";
+  ASSERT_EQ(api_.BeginFiscalReceipt(g.c_str()), 0);
+  ASSERT_EQ(Item("Штрихкод", 4600000000000.0, 50.00, g), 0);
+  ASSERT_EQ(api_.EndFiscalReceipt(0, 0, 0, 0, 0, g.c_str()), 0);
+  ASSERT_EQ(api_.BeginFiscalReceipt(g.c_str()), 0);
+  ASSERT_EQ(Item("Опт", 1000000.0, 100000000.0, g), 0);
+  ASSERT_EQ(api_.EndFiscalReceipt(0, 0, 0, 0, 0, g.c_str()), 0);
+  const std::vector<std::string> docs = Documents();
+  ASSERT_EQ(docs.size(), 2u);
+  EXPECT_NE(docs[0].find(ItemXml(0, "Штрихкод", "Quantity=\"4600000000000000\" PricePerOne=\"5000\" "
+                                              "PriceToPay=\"5000\" QuantityUnitType=\"0\" ForAdvance=\"0\" "
+                                              "Value=\"23000000000000000\"") +
+                         "</Items><Payments>" + Cash(23000000000000000) + "</Payments>"),
+            std::string::npos)
+      << docs[0];
+  EXPECT_NE(docs[1].find(ItemXml(0, "Опт", "Quantity=\"1000000000\" PricePerOne=\"10000000000\" "
+                                         "PriceToPay=\"10000000000\" QuantityUnitType=\"0\" ForAdvance=\"0\" "
+                                         "Value=\"10000000000000000\"") +
+                         "</Items><Payments>" + Cash(10000000000000000) + "</Payments>"),
+            std::string::npos)
+      << docs[1];
+}
+
 }  // namespace
