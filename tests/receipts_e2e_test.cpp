@@ -355,28 +355,35 @@ TEST_F(ReceiptsE2E, HostWithUnmaskedExceptionsGets999ForImpossibleAmounts) {
 // Quantity and price whose product in minor units and thousandths lies beyond 64 bits, while the line
 // itself fits: a barcode typed into the quantity, a wholesale line.
 TEST_F(ReceiptsE2E, ProductsBeyond64BitsGiveTheTrueLine) {
+  struct Case {
+    const char* Name;
+    double Quantity, Price;
+    const char* Numbers;
+    int64_t Value;
+  };
+  const Case cases[] = {
+      {"Штрихкод", 4600000000000.0, 50.00,
+       "Quantity=\"4600000000000000\" PricePerOne=\"5000\" PriceToPay=\"5000\"", 23000000000000000},
+      {"Опт", 1000000.0, 100000000.0,
+       "Quantity=\"1000000000\" PricePerOne=\"10000000000\" PriceToPay=\"10000000000\"", 10000000000000000},
+  };
   Load("");
   const std::string g = "&ReceiptInstanceGUID=big";
-  ASSERT_EQ(api_.BeginFiscalReceipt(g.c_str()), 0);
-  ASSERT_EQ(Item("Штрихкод", 4600000000000.0, 50.00, g), 0);
-  ASSERT_EQ(api_.EndFiscalReceipt(0, 0, 0, 0, 0, g.c_str()), 0);
-  ASSERT_EQ(api_.BeginFiscalReceipt(g.c_str()), 0);
-  ASSERT_EQ(Item("Опт", 1000000.0, 100000000.0, g), 0);
-  ASSERT_EQ(api_.EndFiscalReceipt(0, 0, 0, 0, 0, g.c_str()), 0);
+  for (const Case& c : cases) {
+    ASSERT_EQ(api_.BeginFiscalReceipt(g.c_str()), 0);
+    ASSERT_EQ(Item(c.Name, c.Quantity, c.Price, g), 0) << c.Name;
+    ASSERT_EQ(api_.EndFiscalReceipt(0, 0, 0, 0, 0, g.c_str()), 0) << c.Name;
+  }
   const std::vector<std::string> docs = Documents();
   ASSERT_EQ(docs.size(), 2u);
-  EXPECT_NE(docs[0].find(ItemXml(0, "Штрихкод", "Quantity=\"4600000000000000\" PricePerOne=\"5000\" "
-                                              "PriceToPay=\"5000\" QuantityUnitType=\"0\" ForAdvance=\"0\" "
-                                              "Value=\"23000000000000000\"") +
-                         "</Items><Payments>" + Cash(23000000000000000) + "</Payments>"),
-            std::string::npos)
-      << docs[0];
-  EXPECT_NE(docs[1].find(ItemXml(0, "Опт", "Quantity=\"1000000000\" PricePerOne=\"10000000000\" "
-                                         "PriceToPay=\"10000000000\" QuantityUnitType=\"0\" ForAdvance=\"0\" "
-                                         "Value=\"10000000000000000\"") +
-                         "</Items><Payments>" + Cash(10000000000000000) + "</Payments>"),
-            std::string::npos)
-      << docs[1];
+  for (size_t i = 0; i < docs.size(); ++i) {
+    const Case& c = cases[i];
+    const std::string numbers = std::string(c.Numbers) + " QuantityUnitType=\"0\" ForAdvance=\"0\" Value=\"" +
+                                std::to_string(c.Value) + "\"";
+    EXPECT_NE(docs[i].find(ItemXml(0, c.Name, numbers) + "</Items><Payments>" + Cash(c.Value) + "</Payments>"),
+              std::string::npos)
+        << docs[i];
+  }
 }
 
 }  // namespace
