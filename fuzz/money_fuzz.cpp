@@ -14,6 +14,7 @@
 #include "bridge/ReceiptItem.h"
 #include "fuzz/Check.h"
 #include "support/Int128.h"
+#include "support/QELstr.h"
 
 namespace {
 
@@ -107,7 +108,8 @@ void CheckCorrection(FuzzedDataProvider& in) {
   int64_t price = 0;
   try {
     if (!Fits(value)) throw Exception("the line does not fit");
-    price = RoundQuotient(static_cast<long double>(value), static_cast<long double>(quantity), 1000);
+    price = RoundQuotient(static_cast<long double>(static_cast<int64_t>(value)), static_cast<long double>(quantity),
+                          1000);
   } catch (const Exception&) {
     return;  // the item fails before the correction
   }
@@ -129,12 +131,17 @@ void CheckCorrection(FuzzedDataProvider& in) {
   bool fits = Fits(wantPrice);
   TWide wantDiscount = discount;
   if (product != line && fits) {
-    // Round(product / 1000), found from the long double estimate by multiplication alone.
-    long double estimate = static_cast<long double>(quantity) * static_cast<long double>(wantPrice) / 1000;
-    if (estimate > 4e18L || estimate < -4e18L) {
-      fits = false;  // no 64-bit discount can take that up
+    // Round(product / 1000), from the long double estimate corrected by multiplication alone. Beyond 2^66
+    // no 64-bit discount can take it up.
+    const long double estimate =
+        static_cast<long double>(quantity) * static_cast<long double>(static_cast<int64_t>(wantPrice)) / 1000;
+    if (std::fabs(estimate) > 0x1p66L) {
+      fits = false;
     } else {
-      TWide t = static_cast<int64_t>(estimate);  // within one of the quotient
+      int e = 0;
+      const long double f = std::frexp(estimate, &e);
+      TWide t = static_cast<int64_t>(e <= 63 ? estimate : std::ldexp(f, 63));
+      for (int i = 63; i < e; ++i) t = t * 2;
       while (t * 1000 - product > 500) --t;
       while (product - t * 1000 > 500) ++t;
       if (!IsRoundedThousandth(product, t)) t += (product - t * 1000 > 0) ? 1 : -1;
