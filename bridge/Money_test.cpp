@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "support/QELstr.h"
+#include "tests/kit/HostFpu.h"
 
 namespace {
 
@@ -45,26 +46,21 @@ TEST(MoneyTest, QuotientsRoundTheSameWay) {
 }
 
 #if defined(__i386__)
-uint16_t ControlWord() {
-  uint16_t cw;
-  __asm__ __volatile__("fnstcw %0" : "=m"(cw));
-  return cw;
-}
-void SetControlWord(uint16_t cw) { __asm__ __volatile__("fldcw %0" : : "m"(cw)); }
-
 // A host that cut the x87 precision to 53 bits (as many run-times do) or chose another rounding would
 // round 0.005 x 100 to 0 and halves the wrong way; the rule keeps its own control word and restores the
 // host's.
 TEST(MoneyTest, HostPrecisionAndRoundingDoNotChangeTheResult) {
-  uint16_t saved = ControlWord();
   for (uint16_t host : {uint16_t(0x027F), uint16_t(0x0E7F), uint16_t(0x067F)}) {  // 53 bits; chop; down
     SCOPED_TRACE(host);
-    SetControlWord(host);
-    int64_t small = RoundProduct(0.005, 100);
-    int64_t half = RoundProduct(0.125, 100);
-    int64_t negativeHalf = RoundProduct(-2.5, 1);
-    uint16_t after = ControlWord();
-    SetControlWord(saved);
+    int64_t small = 0, half = 0, negativeHalf = 0;
+    uint16_t after = 0;
+    {
+      zvtest::HostFpuWord word(host);
+      small = RoundProduct(0.005, 100);
+      half = RoundProduct(0.125, 100);
+      negativeHalf = RoundProduct(-2.5, 1);
+      after = zvtest::FpuControlWord();
+    }
     EXPECT_EQ(small, 1);
     EXPECT_EQ(half, 12);
     EXPECT_EQ(negativeHalf, -2);

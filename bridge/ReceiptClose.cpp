@@ -104,8 +104,9 @@ int32_t DoEndFiscalReceipt(TFiscRegDriver* Driver, double CashSum, double CardSu
     for (int i = 0; i < 5; ++i) ints[i] = RoundProduct(Driver->Kopecks, sums[i]);
     for (int i = 0; i < 5; ++i) LogLine("Int" + std::string(names[i]) + " = " + std::to_string(ints[i]));
     LogLine("Total = " + std::to_string(Driver->Total));
-    int64_t totalCash = Driver->Total - ints[1] - ints[2] - ints[3] - ints[4];
-    int64_t change = totalCash - ints[0];
+    int64_t totalCash = FitMoney(TInt128(Driver->Total) - ints[1] - ints[2] - ints[3] - ints[4],
+                                 "Total - IntCardSum1 - IntCardSum2 - IntCardSum3 - IntCardSum4");
+    int64_t change = FitMoney(TInt128(totalCash) - ints[0], "IntTotalCashSum - IntCashSum");
     Driver->Total = 0;
     LogLine("IntTotalCashSum = " + std::to_string(totalCash));
     LogLine("IntChangeCashSum = " + std::to_string(change));

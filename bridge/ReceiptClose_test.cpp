@@ -85,6 +85,42 @@ TEST_F(CloseTest, RefusalsThatTouchNothing) {
   EXPECT_EQ(d->Total, 1000);
 }
 
+// The cash due is formed exactly: card sums that pass 64 bits on the way but not in the end are paid, a
+// due sum beyond 64 bits refuses the closing and nothing is sent.
+TEST_F(CloseTest, CashDueIsExactAndRefusedBeyond64Bits) {
+  TFiscRegDriver* d = InitDriver("fr.ini", 0);
+  d->FRSleep = 0;
+  auto open = [&] {
+    ASSERT_EQ(DoBeginFiscalReceipt(d, "&ReceiptInstanceGUID=c"), 0);
+    ASSERT_EQ(DoPrintReceiptItem(d, "Опт", 1.0, 9e16, 1, "", 1, "&ReceiptInstanceGUID=c"), 0);
+  };
+  open();
+  EXPECT_EQ(DoEndFiscalReceipt(d, 0, -9e16, 9e16, 0, 0, "&ReceiptInstanceGUID=c"), 0);
+  ASSERT_EQ(Sent().size(), 1u);
+  EXPECT_NE(Sent()[0].find("<Payment Id=\"2\"  Name=\"CardSum1\" TypeIndex=\"2\" Value=\"-9000000000000000000\" />"
+                           "<Payment Id=\"3\"  Name=\"CardSum2\" TypeIndex=\"3\" Value=\"9000000000000000000\" />"
+                           "<Payment Id=\"1\"  Name=\"Наличными\" TypeIndex=\"1\" Value=\"9000000000000000000\" />"
+                           "</Payments>"),
+            std::string::npos)
+      << Sent()[0];
+  struct Case {
+    double Cash, Card1;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {0, -9e16, "Total - IntCardSum1 - IntCardSum2 - IntCardSum3 - IntCardSum4 = 18000000000000000000"},
+      {-9e16, 0, "IntTotalCashSum - IntCashSum = 18000000000000000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Message);
+    open();
+    EXPECT_EQ(DoEndFiscalReceipt(d, c.Cash, c.Card1, 0, 0, 0, "&ReceiptInstanceGUID=c"), 999);
+    EXPECT_EQ(d->LastResultText, std::string("Сумма вне 64-разрядного диапазона: ") + c.Message);
+    EXPECT_EQ(Sent().size(), 1u);
+    EXPECT_FALSE(FileLeft());
+  }
+}
+
 TEST_F(CloseTest, ReceiptWithoutItemsIsNotSentButLosesItsFile) {
   TFiscRegDriver* d = InitDriver("fr.ini", 0);
   ASSERT_EQ(DoBeginFiscalReceipt(d, "&ReceiptInstanceGUID=c"), 0);

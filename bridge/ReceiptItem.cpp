@@ -1,6 +1,5 @@
 #include "bridge/ReceiptItem.h"
 
-#include <cstdlib>
 #include <vector>
 
 #include "bridge/BridgeLog.h"
@@ -47,17 +46,21 @@ bool recalcPriceAndDiscountCost(int64_t& IntUnitPrice, int64_t& DiscountValue, i
                                 int64_t IntQuantity) {
   bool changed = false;
   // Each round raises the price by one until the product reaches the line value; the caller guarantees a
-  // positive quantity, so the product grows and the loop ends.
+  // positive quantity, so the product grows and the loop ends. The products may pass 64 bits where the
+  // price and the discount do not.
+  const TInt128 line =
+      TInt128::Product(FitMoney(TInt128(DiscountValue).Abs() + IntRawValue, "|DiscountValue| + IntRawValue"), 1000);
   for (;;) {
-    int64_t diff = (std::llabs(DiscountValue) + IntRawValue) * 1000 - IntQuantity * IntUnitPrice;
-    if (diff == 0) return changed;
+    const TInt128 diff = line - TInt128::Product(IntQuantity, IntUnitPrice);
+    if (diff == TInt128()) return changed;
     changed = true;
-    if (diff > 0) {
-      ++IntUnitPrice;
+    if (diff > TInt128()) {
+      IntUnitPrice = FitMoney(TInt128(IntUnitPrice) + 1, "IntUnitPrice + 1");
       continue;
     }
-    DiscountValue = DiscountValue + IntRawValue -
-                    RoundQuotient(static_cast<long double>(IntQuantity) * IntUnitPrice, 1000, 1);
+    DiscountValue = FitMoney(TInt128(DiscountValue) + IntRawValue -
+                                 TInt128::Product(IntQuantity, IntUnitPrice).DivideRounding(1000),
+                             "DiscountValue + IntRawValue - IntQuantity * IntUnitPrice / 1000");
     return true;
   }
 }
@@ -128,17 +131,19 @@ int32_t DoPrintReceiptItem(TFiscRegDriver* Driver, const char* Description, doub
     int32_t quantityUnitType = intQuantity % 1000 != 0 ? Driver->VolumeQuantityUnitType : 0;
     bool weighed = quantityUnitType == 41;
     int64_t intRawValue = RoundProduct(GetParamFloat(params, "Cost", 0), kopecks);
-    if (intRawValue == 0) intRawValue = intQuantity * intRawUnitPrice / 1000;
+    if (intRawValue == 0)
+      intRawValue = FitMoney(TInt128::Product(intQuantity, intRawUnitPrice).DivideTruncating(1000),
+                             "IntQuantity * IntRawUnitPrice / 1000");
     LogLine("DiscountValue = ", discountValue);
     if (!addItemDiscount) discountValue = 0;
 
-    int64_t intValue = std::llabs(discountValue) + intRawValue;
+    int64_t intValue = FitMoney(TInt128(discountValue).Abs() + intRawValue, "|DiscountValue| + IntRawValue");
     int64_t intUnitPrice = RoundQuotient(intValue, intQuantity, 1000);
     LogLine("Before recalcPriceAndDiscountCost IntValue = ", intValue);
     LogLine("Before recalcPriceAndDiscountCost IntUnitPrice = ", intUnitPrice);
     LogLine("Before recalcPriceAndDiscountCost DiscountValue = ", discountValue);
     recalcPriceAndDiscountCost(intUnitPrice, discountValue, intRawValue, intQuantity);
-    intValue = std::llabs(discountValue) + intRawValue;
+    intValue = FitMoney(TInt128(discountValue).Abs() + intRawValue, "|DiscountValue| + IntRawValue");
     if (discountValue != 0) addItemDiscount = true;
     LogLine("AddItemDiscount = ", TrueFalse(addItemDiscount));
     LogLine("IntRawUnitPrice = ", intRawUnitPrice);
@@ -149,7 +154,7 @@ int32_t DoPrintReceiptItem(TFiscRegDriver* Driver, const char* Description, doub
     LogLine("After recalcPriceAndDiscountCost IntUnitPrice = ", intUnitPrice);
     LogLine("After recalcPriceAndDiscountCost DiscountValue = ", discountValue);
     // The receipt's counters change only once the item is written, so a failed item is not paid for.
-    int64_t total = Driver->Total + intRawValue;
+    int64_t total = FitMoney(TInt128(Driver->Total) + intRawValue, "Total + IntRawValue");
     LogLine("After Total = ", total);
 
     int32_t taxIndex = TranslateVATNumberToTaxIndex(Driver, VATNumber);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "bridge/Marking.h"
@@ -138,6 +139,38 @@ TEST_F(ItemTest, FailedItemsLeaveTheCountersAsTheyWere) {
   EXPECT_EQ(d->DiscountCount, 1);
   ASSERT_EQ(Add(d, 1.0, 2.0), 0);
   EXPECT_EQ(LastItem("g").attribute("Id").as_int(), 1);
+}
+
+// Steps whose true result lies beyond 64 bits refuse the item, naming the step, and leave the receipt as
+// it was; products beyond 64 bits whose line fits are computed exactly.
+TEST_F(ItemTest, AmountsBeyond64BitsAreRefusedNamingTheStep) {
+  struct Case {
+    double Quantity, Price;
+    const char* Params;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {1e15, 1e8, "", "IntQuantity * IntRawUnitPrice / 1000 = 10000000000000000000000000"},
+      {1.0, 9e16, "&DiscountCost=-9e16", "|DiscountValue| + IntRawValue = 18000000000000000000"},
+      {1.0, 1.0, "&Cost=92233720368547757.5", "Total + IntRawValue = 9223372036854775850"},
+  };
+  TFiscRegDriver* d = Begin();
+  ASSERT_EQ(Add(d, 1.0, 1.0), 0);
+  const std::string doc = File("g");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Message);
+    EXPECT_EQ(Add(d, c.Quantity, c.Price, c.Params), 999);
+    EXPECT_EQ(d->LastResultText, std::string("Сумма вне 64-разрядного диапазона: ") + c.Message);
+    EXPECT_EQ(File("g"), doc);
+    EXPECT_EQ(d->Total, 100);
+    EXPECT_EQ(d->ItemCount, 1);
+  }
+  ASSERT_EQ(Add(d, 4600000000000.0, 50.0), 0);
+  pugi::xml_node item = LastItem("g");
+  EXPECT_EQ(item.attribute("Quantity").as_llong(), 4600000000000000);
+  EXPECT_EQ(item.attribute("PricePerOne").as_llong(), 5000);
+  EXPECT_EQ(item.attribute("Value").as_llong(), 23000000000000000);
+  EXPECT_EQ(d->Total, 23000000000000100);
 }
 
 TEST_F(ItemTest, ZeroPriceAndUninitialisedDriverChangeNothing) {
@@ -282,6 +315,29 @@ TEST(ItemRecalcTest, PriceEndsAsTheSmallestThatCoversTheLine) {
   price = 10, discount = 0;  // starting low only costs more rounds
   EXPECT_TRUE(recalcPriceAndDiscountCost(price, discount, 100, 3000));
   EXPECT_EQ(price, 34);
+}
+
+// Quantity times price passes 64 bits long before the line does.
+TEST(ItemRecalcTest, ProductsBeyond64BitsAreExact) {
+  struct Case {
+    int64_t Price, Discount, RawValue, Quantity;
+    bool Changed;
+    int64_t WantPrice, WantDiscount;
+  };
+  const Case cases[] = {
+      {10000000000, 0, 10000000000000000, 1000000000, false, 10000000000, 0},
+      {3333333333, 0, 10000000000000000, 3000000000, true, 3333333334, -2000000},
+      {5000, -1, 23000000000000000, 4600000000000000, true, 5001, -4600000000001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Quantity << " x " << c.Price);
+    int64_t price = c.Price, discount = c.Discount;
+    EXPECT_EQ(recalcPriceAndDiscountCost(price, discount, c.RawValue, c.Quantity), c.Changed);
+    EXPECT_EQ(price, c.WantPrice);
+    EXPECT_EQ(discount, c.WantDiscount);
+  }
+  int64_t price = std::numeric_limits<int64_t>::max(), discount = 0;  // the covering price does not fit
+  EXPECT_THROW(recalcPriceAndDiscountCost(price, discount, 9000000000000000000, 1), Exception);
 }
 
 }  // namespace

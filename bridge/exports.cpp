@@ -2,7 +2,10 @@
 //
 // On Windows the names and ordinals come from Zolvane.def (linked with --kill-at, so the names are
 // undecorated); on Linux the names are the only visible symbols of zolvane.so. No C++ error may reach the
-// host: each wrapper answers its failure value should one escape a body.
+// host: each wrapper answers its failure value should one escape a body. Nor may the host's floating-point
+// environment reach the library, or the library's reach the host: each export runs under the library's
+// own (zplat::FpuScope), so that amounts, quantities and times come out the same under any host's control
+// word, and gives the host's back, with none of the library's exception flags, when it returns.
 #include <cstdint>
 
 #include "bridge/Command.h"
@@ -18,6 +21,7 @@
 #include "bridge/Unfiscal.h"
 #include "bridge/Zolvane.h"
 #include "bridge/uKolfa_types.h"
+#include "platform/FpuScope.h"
 
 #if defined(_WIN32)
 #define ZV_EXPORT extern "C"
@@ -28,6 +32,7 @@
 // ---- lifecycle ----
 
 ZV_EXPORT bool ZFK_STDCALL Init() {
+  zplat::FpuScope fpu;
   try {
     BeginExportCall();
     return DoInit();
@@ -37,6 +42,7 @@ ZV_EXPORT bool ZFK_STDCALL Init() {
 }
 
 ZV_EXPORT void ZFK_STDCALL Done() {
+  zplat::FpuScope fpu;
   try {
     BeginExportCall();
     DoDone();
@@ -45,6 +51,7 @@ ZV_EXPORT void ZFK_STDCALL Done() {
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL SetInstance(const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     BeginExportCall();
     return DoSetInstance(ParamStr);
@@ -54,6 +61,7 @@ ZV_EXPORT int32_t ZFK_STDCALL SetInstance(const char* ParamStr) {
 }
 
 ZV_EXPORT bool ZFK_STDCALL SetFiscReg(const char* NewFiscReg) {
+  zplat::FpuScope fpu;
   try {
     BeginExportCall();
     return DoSetFiscReg(NewFiscReg);
@@ -63,6 +71,7 @@ ZV_EXPORT bool ZFK_STDCALL SetFiscReg(const char* NewFiscReg) {
 }
 
 ZV_EXPORT bool ZFK_STDCALL PosInit(const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     BeginExportCall();
     return DoPosInit(GetCurrentDriver(), ParamStr);
@@ -74,6 +83,7 @@ ZV_EXPORT bool ZFK_STDCALL PosInit(const char* ParamStr) {
 // ---- status and drawer ----
 
 ZV_EXPORT int32_t ZFK_STDCALL GetPaperStatus() {
+  zplat::FpuScope fpu;
   try {
     BeginExportCall();
     return DoGetPaperStatus(GetCurrentDriver());
@@ -83,6 +93,7 @@ ZV_EXPORT int32_t ZFK_STDCALL GetPaperStatus() {
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL GetLastDocNumberFromDrv() {
+  zplat::FpuScope fpu;
   try {
     BeginExportCall();
     return DoGetLastDocNumberFromDrv(GetCurrentDriver());
@@ -92,6 +103,7 @@ ZV_EXPORT int32_t ZFK_STDCALL GetLastDocNumberFromDrv() {
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL GetLastWarningMessage(char* Dest) {
+  zplat::FpuScope fpu;
   try {
     BeginExportCall();
     return DoGetLastWarningMessage(GetCurrentDriver(), Dest);
@@ -101,6 +113,7 @@ ZV_EXPORT int32_t ZFK_STDCALL GetLastWarningMessage(char* Dest) {
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL GetZFKStatus(int32_t Number, ZFKStatus* Status, int32_t Fields) {
+  zplat::FpuScope fpu;
   try {
     BeginExportCall();
     return DoGetZFKStatus(GetCurrentDriver(), Number, Status, Fields);
@@ -110,6 +123,7 @@ ZV_EXPORT int32_t ZFK_STDCALL GetZFKStatus(int32_t Number, ZFKStatus* Status, in
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL OpenDrawer(int32_t DrawerNum) {
+  zplat::FpuScope fpu;
   try {
     BeginExportCall();
     return DoOpenDrawer(GetCurrentDriver(), DrawerNum);
@@ -122,6 +136,7 @@ ZV_EXPORT int32_t ZFK_STDCALL OpenDrawer(int32_t DrawerNum) {
 
 // The host's string result arrives as the address of its string variable, the only stack argument.
 ZV_EXPORT void ZFK_STDCALL GetLastErrorMessage(char** Result) {
+  zplat::FpuScope fpu;
   try {
     BeginExportCall();
     DoGetLastErrorMessage(GetCurrentDriver(), Result);
@@ -130,6 +145,7 @@ ZV_EXPORT void ZFK_STDCALL GetLastErrorMessage(char** Result) {
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL GetLastErrorMessageEx(char* Dest) {
+  zplat::FpuScope fpu;
   try {
     return DoGetLastErrorMessageEx(GetCurrentDriver(), Dest);
   } catch (...) {
@@ -138,6 +154,7 @@ ZV_EXPORT int32_t ZFK_STDCALL GetLastErrorMessageEx(char* Dest) {
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL GetErrorMessage(int32_t Error, char* Dest) {
+  zplat::FpuScope fpu;
   try {
     BeginExportCall();
     return DoGetErrorMessage(GetCurrentDriver(), Error, Dest);
@@ -147,6 +164,7 @@ ZV_EXPORT int32_t ZFK_STDCALL GetErrorMessage(int32_t Error, char* Dest) {
 }
 
 ZV_EXPORT bool ZFK_STDCALL ShowError(int32_t Error) {
+  zplat::FpuScope fpu;
   try {
     BeginExportCall();
     return DoShowError(GetCurrentDriver(), Error);
@@ -158,6 +176,7 @@ ZV_EXPORT bool ZFK_STDCALL ShowError(int32_t Error) {
 // ---- receipts ----
 
 ZV_EXPORT int32_t ZFK_STDCALL BeginFiscalReceipt(const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     BeginExportCall();
     return DoBeginFiscalReceipt(GetCurrentDriver(), ParamStr);
@@ -169,6 +188,7 @@ ZV_EXPORT int32_t ZFK_STDCALL BeginFiscalReceipt(const char* ParamStr) {
 ZV_EXPORT int32_t ZFK_STDCALL PrintReceiptItem(const char* Description, double Quantity, double UnitPrice,
                                                int32_t VATNumber, const char* UnitMeasure, int32_t Section,
                                                const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     BeginExportCall();
     return DoPrintReceiptItem(GetCurrentDriver(), Description, Quantity, UnitPrice, VATNumber, UnitMeasure, Section,
@@ -180,6 +200,7 @@ ZV_EXPORT int32_t ZFK_STDCALL PrintReceiptItem(const char* Description, double Q
 
 ZV_EXPORT int32_t ZFK_STDCALL EndFiscalReceipt(double CashSum, double CardSum1, double CardSum2, double CardSum3,
                                                double CardSum4, const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     BeginExportCall();
     return DoEndFiscalReceipt(GetCurrentDriver(), CashSum, CardSum1, CardSum2, CardSum3, CardSum4, ParamStr);
@@ -190,6 +211,7 @@ ZV_EXPORT int32_t ZFK_STDCALL EndFiscalReceipt(double CashSum, double CardSum1, 
 
 ZV_EXPORT int32_t ZFK_STDCALL ReturnGoods(double CashSum, double CardSum1, double CardSum2, double CardSum3,
                                           double CardSum4, const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     BeginExportCall();
     return DoReturnGoods(GetCurrentDriver(), CashSum, CardSum1, CardSum2, CardSum3, CardSum4, ParamStr);
@@ -199,6 +221,7 @@ ZV_EXPORT int32_t ZFK_STDCALL ReturnGoods(double CashSum, double CardSum1, doubl
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL ResetReceipt(const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     BeginExportCall();
     return DoResetReceipt(GetCurrentDriver(), ParamStr);
@@ -210,6 +233,7 @@ ZV_EXPORT int32_t ZFK_STDCALL ResetReceipt(const char* ParamStr) {
 // ---- non-fiscal printing ----
 
 ZV_EXPORT int32_t ZFK_STDCALL PrintLine(const char* ALine, const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     BeginExportCall();
     return DoPrintLine(GetCurrentDriver(), ALine, ParamStr);
@@ -219,6 +243,7 @@ ZV_EXPORT int32_t ZFK_STDCALL PrintLine(const char* ALine, const char* ParamStr)
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL PrintText(const char* ASeq, const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     BeginExportCall();
     return DoPrintText(GetCurrentDriver(), ASeq, ParamStr);
@@ -229,6 +254,7 @@ ZV_EXPORT int32_t ZFK_STDCALL PrintText(const char* ASeq, const char* ParamStr) 
 
 ZV_EXPORT int32_t ZFK_STDCALL Disc_OR_Prem(double Sum, int32_t SumItem, const char* Code, const char* Name,
                                            const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     BeginExportCall();
     return DoDisc_OR_Prem(Sum, SumItem, Code, Name, ParamStr);
@@ -240,6 +266,7 @@ ZV_EXPORT int32_t ZFK_STDCALL Disc_OR_Prem(double Sum, int32_t SumItem, const ch
 // ---- reports ----
 
 ZV_EXPORT int32_t ZFK_STDCALL PrintXReport(const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     BeginExportCall();
     return PrintUniReport(GetCurrentDriver(), rtX, ParamStr);
@@ -249,6 +276,7 @@ ZV_EXPORT int32_t ZFK_STDCALL PrintXReport(const char* ParamStr) {
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL PrintZReport(const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     BeginExportCall();
     return PrintUniReport(GetCurrentDriver(), rtZ, ParamStr);
@@ -258,6 +286,7 @@ ZV_EXPORT int32_t ZFK_STDCALL PrintZReport(const char* ParamStr) {
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL PrintOpenShiftReport(const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     BeginExportCall();
     return PrintUniReport(GetCurrentDriver(), rtOpenShiftReport, ParamStr);
@@ -269,6 +298,7 @@ ZV_EXPORT int32_t ZFK_STDCALL PrintOpenShiftReport(const char* ParamStr) {
 // ---- correction receipt ----
 
 ZV_EXPORT int32_t ZFK_STDCALL PrintCorrectionReceipt(const char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     BeginExportCall();
     return DoPrintCorrectionReceipt(GetCurrentDriver(), ParamStr);
@@ -280,6 +310,7 @@ ZV_EXPORT int32_t ZFK_STDCALL PrintCorrectionReceipt(const char* ParamStr) {
 // ---- host commands ----
 
 ZV_EXPORT int32_t ZFK_STDCALL Command(char* ParamStr) {
+  zplat::FpuScope fpu;
   try {
     BeginExportCall();
     return DoCommand(GetCurrentDriver(), ParamStr);

@@ -9,10 +9,20 @@ using zvfuzz::Answers;
 
 namespace {
 
-// Money and quantities as a host sends them: mostly restaurant-sized, sometimes anything at all.
+// Money and quantities as a host sends them: mostly restaurant-sized, sometimes a barcode typed into the
+// quantity or a wholesale line (whole kopecks up to 2^56, so that quantity times price passes 64 bits),
+// sometimes anything at all.
 double Number(FuzzedDataProvider& in) {
-  if (in.ConsumeBool()) return in.ConsumeFloatingPoint<double>();
-  return in.ConsumeIntegralInRange<int32_t>(-100000, 10000000) / 1000.0;
+  switch (in.ConsumeIntegralInRange<int>(0, 2)) {
+    case 0:
+      return in.ConsumeFloatingPoint<double>();
+    case 1: {
+      const int64_t limit = int64_t{1} << in.ConsumeIntegralInRange<int>(0, 56);
+      return static_cast<double>(in.ConsumeIntegralInRange<int64_t>(-limit, limit)) / 100.0;
+    }
+    default:
+      return in.ConsumeIntegralInRange<int32_t>(-100000, 10000000) / 1000.0;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <regex>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "bridge/uKolfa_types.h"
 #include "standins/simfr/TestFolder.h"
+#include "tests/kit/HostFpu.h"
 
 namespace {
 
@@ -34,6 +37,7 @@ struct ReceiptApi {
   int32_t(ZFK_STDCALL* ReturnGoods)(double, double, double, double, double, const char*);
   int32_t(ZFK_STDCALL* ResetReceipt)(const char*);
   int32_t(ZFK_STDCALL* GetLastErrorMessageEx)(char*);
+  int32_t(ZFK_STDCALL* Command)(char*);
 };
 
 // The head of a sale with the driver defaults and no other keys.
@@ -81,9 +85,11 @@ class ReceiptsE2E : public ::testing::Test {
     api_.ReturnGoods = library_->Get<decltype(api_.ReturnGoods)>("ReturnGoods");
     api_.ResetReceipt = library_->Get<decltype(api_.ResetReceipt)>("ResetReceipt");
     api_.GetLastErrorMessageEx = library_->Get<decltype(api_.GetLastErrorMessageEx)>("GetLastErrorMessageEx");
+    api_.Command = library_->Get<decltype(api_.Command)>("Command");
     for (void* p : {reinterpret_cast<void*>(api_.Init), reinterpret_cast<void*>(api_.BeginFiscalReceipt),
                     reinterpret_cast<void*>(api_.PrintReceiptItem), reinterpret_cast<void*>(api_.EndFiscalReceipt),
-                    reinterpret_cast<void*>(api_.ReturnGoods), reinterpret_cast<void*>(api_.ResetReceipt)})
+                    reinterpret_cast<void*>(api_.ReturnGoods), reinterpret_cast<void*>(api_.ResetReceipt),
+                    reinterpret_cast<void*>(api_.GetLastErrorMessageEx), reinterpret_cast<void*>(api_.Command)})
       ASSERT_NE(p, nullptr);
     if (Initialise) {
       ASSERT_TRUE(api_.Init());
@@ -118,6 +124,16 @@ class ReceiptsE2E : public ::testing::Test {
   }
   int32_t Item(const char* Name, double Quantity, double Price, const std::string& Params) {
     return api_.PrintReceiptItem(Name, Quantity, Price, 1, "шт", 1, Params.c_str());
+  }
+  int32_t Command(const std::string& Params) {
+    std::vector<char> host(Params.begin(), Params.end());
+    host.resize(Params.size() + 1024, '\0');  // the host's buffer, with room for an answer
+    return api_.Command(host.data());
+  }
+  std::string LastError() {
+    std::vector<char> text(static_cast<size_t>(api_.GetLastErrorMessageEx(nullptr)) + 1, '\0');
+    api_.GetLastErrorMessageEx(text.data());
+    return text.data();
   }
 
   TestFolder folder_;
@@ -302,6 +318,129 @@ TEST_F(ReceiptsE2E, ShiftOfReceiptsLeavesTheInstanceFolderEmpty) {
   EXPECT_EQ(Documents().size(), 16u);
   EXPECT_TRUE(InstanceFiles().empty());
   api_.Done();
+}
+
+// Amounts whose integers depend on the precision that their texts are read in and their products formed:
+// a host that cut the x87 precision to 53 bits must get the documents of any other host.
+struct PrecisionCase {
+  const char* Name;
+  double Quantity, Price;
+  const char* Params;
+  const char* Want;  // a part of the item's text
+};
+
+TEST_F(ReceiptsE2E, HostPrecisionChangesNoAmount) {
+  Load("");
+  const PrecisionCase cases[] = {
+      {"Соль", 1, 1.00, "&Cost=0.015&DiscountCost=-0.025",
+       "PricePerOne=\"4\" PriceToPay=\"100\" QuantityUnitType=\"0\" ForAdvance=\"0\" Value=\"4\"><CustomData>"
+       "</CustomData> <RawTLVAttributes>  </RawTLVAttributes> <Taxes><Tax TaxRateIndex=\"1\" RateValue = \"1800\"/>"
+       "</Taxes><Discounts> <Discount Id=\"0\" Code=\"0\" Name=\"Скидка:\" Value=\"-2\" /></Discounts>"},
+      {"Мука", 2.125, 4074.82, "&Cost=1219.505&DiscountCost=-141.003",
+       "Quantity=\"2125\" PricePerOne=\"64024\" PriceToPay=\"407482\" QuantityUnitType=\"41\" ForAdvance=\"0\" "
+       "Value=\"150151\"><CustomData></CustomData> <RawTLVAttributes>  </RawTLVAttributes> <Taxes><Tax "
+       "TaxRateIndex=\"1\" RateValue = \"1800\"/></Taxes><Discounts> <Discount Id=\"1\" Code=\"0\" "
+       "Name=\"Скидка:\" Value=\"-28201\" /></Discounts>"},
+  };
+  const std::string g = "&ReceiptInstanceGUID=p";
+  for (uint16_t word : {zvtest::kDefaultWord, zvtest::kDoubleWord}) {
+    SCOPED_TRACE(word);
+    zvtest::HostFpuWord host(word);
+    ASSERT_EQ(api_.BeginFiscalReceipt(g.c_str()), 0);
+    EXPECT_EQ(zvtest::FpuControlWord(), host.Word());
+    for (const PrecisionCase& c : cases) {
+      EXPECT_EQ(Item(c.Name, c.Quantity, c.Price, g + c.Params), 0) << c.Name;
+      EXPECT_EQ(zvtest::FpuControlWord(), host.Word());
+    }
+    EXPECT_EQ(api_.EndFiscalReceipt(2000.0, 0, 0, 0, 0, g.c_str()), 0);
+    EXPECT_EQ(zvtest::FpuControlWord(), host.Word());
+    EXPECT_EQ(Command("&CMD=CASHINPUT&SUM=0.015&ReceiptInstanceGUID=in"), 0) << LastError();
+    EXPECT_EQ(zvtest::FpuControlWord(), host.Word());
+  }
+  std::vector<std::string> docs = Documents();
+  ASSERT_EQ(docs.size(), 4u) << testing::PrintToString(docs);
+  for (const PrecisionCase& c : cases) EXPECT_NE(docs[0].find(c.Want), std::string::npos) << c.Name << "\n" << docs[0];
+  // The deposit's sum goes on as a 64-bit float, whose nearest value to 0.015 lies below it.
+  EXPECT_NE(docs[1].find("<Payment Name=\"Рубли\" TypeIndex=\"0\" Value=\"1\"/>"), std::string::npos) << docs[1];
+  EXPECT_EQ(docs[2], docs[0]);
+  EXPECT_EQ(docs[3], docs[1]);
+}
+
+// A host that unmasks invalid operation, division by zero and overflow (the Delphi default) gets 999 for
+// amounts that no integer holds, as any other host does, and finds its own word and no pending exception
+// when the call returns.
+TEST_F(ReceiptsE2E, HostWithUnmaskedExceptionsGets999ForImpossibleAmounts) {
+  Load("");
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::string g = "&ReceiptInstanceGUID=x";
+  struct Case {
+    const char* Name;
+    std::function<int32_t()> Call;
+    int32_t Want;
+  };
+  const Case cases[] = {
+      {"quantity NaN", [&] { return Item("Хлеб", nan, 1.0, g); }, 999},
+      {"price NaN", [&] { return Item("Хлеб", 1.0, nan, g); }, 999},
+      {"price beyond the range", [&] { return Item("Хлеб", 1.0, 1e300, g); }, 999},
+      // A text beyond the extended range does not read: the item goes on without it.
+      {"cost beyond extended", [&] { return Item("Хлеб", 1.0, 1.0, g + "&Cost=1e5000"); }, 0},
+      {"discount beyond extended", [&] { return Item("Хлеб", 1.0, 1.0, g + "&DiscountCost=-1e5000"); }, 0},
+      {"cash NaN", [&] { return api_.EndFiscalReceipt(nan, 0, 0, 0, 0, g.c_str()); }, 999},
+      {"card beyond the range", [&] { return api_.ReturnGoods(0, 1e300, 0, 0, 0, g.c_str()); }, 999},
+      {"deposit beyond a double", [&] { return Command("&CMD=CASHINPUT&SUM=1e400&ReceiptInstanceGUID=in"); }, 999},
+      {"withdrawal beyond a double", [&] { return Command("&CMD=CASHOUTPUT&SUM=-1e400&ReceiptInstanceGUID=out"); },
+       999},
+  };
+  zvtest::HostFpuWord host(zvtest::kDelphiWord);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_EQ(api_.BeginFiscalReceipt(g.c_str()), 0);
+    ASSERT_EQ(Item("Хлеб", 1.0, 1.0, g), 0);
+    EXPECT_EQ(c.Call(), c.Want);
+    uint16_t word = zvtest::FpuControlWord(), flags = zvtest::FpuFlags();
+    zvtest::ClearFpuFlags();  // so that a failure is reported, not trapped at the next instruction
+    EXPECT_EQ(word, host.Word());
+    EXPECT_EQ(flags, 0);
+    if (c.Want == 999) {
+      EXPECT_FALSE(LastError().empty());
+    }
+    api_.ResetReceipt(g.c_str());
+  }
+  EXPECT_TRUE(Documents().empty());
+}
+
+// Quantity and price whose product in minor units and thousandths lies beyond 64 bits, while the line
+// itself fits: a barcode typed into the quantity, a wholesale line.
+TEST_F(ReceiptsE2E, ProductsBeyond64BitsGiveTheTrueLine) {
+  struct Case {
+    const char* Name;
+    double Quantity, Price;
+    const char* Numbers;
+    int64_t Value;
+  };
+  const Case cases[] = {
+      {"Штрихкод", 4600000000000.0, 50.00,
+       "Quantity=\"4600000000000000\" PricePerOne=\"5000\" PriceToPay=\"5000\"", 23000000000000000},
+      {"Опт", 1000000.0, 100000000.0,
+       "Quantity=\"1000000000\" PricePerOne=\"10000000000\" PriceToPay=\"10000000000\"", 10000000000000000},
+  };
+  Load("");
+  const std::string g = "&ReceiptInstanceGUID=big";
+  for (const Case& c : cases) {
+    ASSERT_EQ(api_.BeginFiscalReceipt(g.c_str()), 0);
+    ASSERT_EQ(Item(c.Name, c.Quantity, c.Price, g), 0) << c.Name;
+    ASSERT_EQ(api_.EndFiscalReceipt(0, 0, 0, 0, 0, g.c_str()), 0) << c.Name;
+  }
+  const std::vector<std::string> docs = Documents();
+  ASSERT_EQ(docs.size(), 2u);
+  for (size_t i = 0; i < docs.size(); ++i) {
+    const Case& c = cases[i];
+    const std::string numbers = std::string(c.Numbers) + " QuantityUnitType=\"0\" ForAdvance=\"0\" Value=\"" +
+                                std::to_string(c.Value) + "\"";
+    EXPECT_NE(docs[i].find(ItemXml(0, c.Name, numbers) + "</Items><Payments>" + Cash(c.Value) + "</Payments>"),
+              std::string::npos)
+        << docs[i];
+  }
 }
 
 }  // namespace
