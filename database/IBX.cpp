@@ -244,7 +244,14 @@ void TIBDatabase::InternalClose(bool Force) {
   if (!shared_) {
     ISC_STATUS_ARRAY status{};
     isc_db_handle h = handle_;
-    if (IBClient().isc_detach_database(status, &h) && !Force) IBDataBaseError(status);
+    bool failed = false;
+    try {
+      failed = IBClient().isc_detach_database(status, &h) != 0;
+    } catch (...) {
+      // A forced close forgets the handle whatever the client does, a fault inside it included.
+      if (!Force) throw;
+    }
+    if (failed && !Force) IBDataBaseError(status);
   }
   handle_ = nullptr;
   shared_ = false;

@@ -4,11 +4,11 @@
 #include <windows.h>
 #endif
 
-namespace zplat {
+namespace zplat::detail {
 
 #if defined(_WIN32)
 
-static_assert(sizeof(CRITICAL_SECTION) == 24, "the opaque room of Mutex must fit a CRITICAL_SECTION");
+static_assert(sizeof(CRITICAL_SECTION) == 24, "the opaque room of a mutex must fit a CRITICAL_SECTION");
 
 namespace {
 
@@ -16,32 +16,49 @@ CRITICAL_SECTION* Section(unsigned char* room) { return reinterpret_cast<CRITICA
 
 }  // namespace
 
-Mutex::Mutex() { InitializeCriticalSection(Section(section_)); }
-Mutex::~Mutex() { DeleteCriticalSection(Section(section_)); }
-void Mutex::lock() { EnterCriticalSection(Section(section_)); }
-bool Mutex::try_lock() { return TryEnterCriticalSection(Section(section_)) != 0; }
-void Mutex::unlock() { LeaveCriticalSection(Section(section_)); }
-
-RecursiveMutex::RecursiveMutex() { InitializeCriticalSection(Section(section_)); }
-RecursiveMutex::~RecursiveMutex() { DeleteCriticalSection(Section(section_)); }
-void RecursiveMutex::lock() { EnterCriticalSection(Section(section_)); }
-bool RecursiveMutex::try_lock() { return TryEnterCriticalSection(Section(section_)) != 0; }
-void RecursiveMutex::unlock() { LeaveCriticalSection(Section(section_)); }
+template <bool Recursive>
+BasicMutex<Recursive>::BasicMutex() {
+  InitializeCriticalSection(Section(section_));
+}
+template <bool Recursive>
+BasicMutex<Recursive>::~BasicMutex() {
+  DeleteCriticalSection(Section(section_));
+}
+template <bool Recursive>
+void BasicMutex<Recursive>::lock() {
+  EnterCriticalSection(Section(section_));
+}
+template <bool Recursive>
+bool BasicMutex<Recursive>::try_lock() {
+  return TryEnterCriticalSection(Section(section_)) != 0;
+}
+template <bool Recursive>
+void BasicMutex<Recursive>::unlock() {
+  LeaveCriticalSection(Section(section_));
+}
 
 #else
 
-Mutex::Mutex() = default;
-Mutex::~Mutex() = default;
-void Mutex::lock() { mutex_.lock(); }
-bool Mutex::try_lock() { return mutex_.try_lock(); }
-void Mutex::unlock() { mutex_.unlock(); }
-
-RecursiveMutex::RecursiveMutex() = default;
-RecursiveMutex::~RecursiveMutex() = default;
-void RecursiveMutex::lock() { mutex_.lock(); }
-bool RecursiveMutex::try_lock() { return mutex_.try_lock(); }
-void RecursiveMutex::unlock() { mutex_.unlock(); }
+template <bool Recursive>
+BasicMutex<Recursive>::BasicMutex() = default;
+template <bool Recursive>
+BasicMutex<Recursive>::~BasicMutex() = default;
+template <bool Recursive>
+void BasicMutex<Recursive>::lock() {
+  mutex_.lock();
+}
+template <bool Recursive>
+bool BasicMutex<Recursive>::try_lock() {
+  return mutex_.try_lock();
+}
+template <bool Recursive>
+void BasicMutex<Recursive>::unlock() {
+  mutex_.unlock();
+}
 
 #endif
 
-}  // namespace zplat
+template class BasicMutex<false>;
+template class BasicMutex<true>;
+
+}  // namespace zplat::detail

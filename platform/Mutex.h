@@ -4,18 +4,23 @@
 // Linux they are the standard types. Every mutex of the library, and of its tests, is one of these.
 #pragma once
 
+#include <type_traits>
 #if !defined(_WIN32)
 #include <mutex>
 #endif
 
 namespace zplat {
 
-class Mutex {
+namespace detail {
+
+// Recursive: locked again by the thread that holds it (a critical section always is).
+template <bool Recursive>
+class BasicMutex {
  public:
-  Mutex();
-  ~Mutex();
-  Mutex(const Mutex&) = delete;
-  Mutex& operator=(const Mutex&) = delete;
+  BasicMutex();
+  ~BasicMutex();
+  BasicMutex(const BasicMutex&) = delete;
+  BasicMutex& operator=(const BasicMutex&) = delete;
 
   void lock();
   bool try_lock();
@@ -26,28 +31,16 @@ class Mutex {
   // A CRITICAL_SECTION, kept opaque so that no user of this header includes <windows.h>.
   alignas(void*) unsigned char section_[24];
 #else
-  std::mutex mutex_;
+  std::conditional_t<Recursive, std::recursive_mutex, std::mutex> mutex_;
 #endif
 };
 
-// Locked again by the thread that holds it (a critical section always is).
-class RecursiveMutex {
- public:
-  RecursiveMutex();
-  ~RecursiveMutex();
-  RecursiveMutex(const RecursiveMutex&) = delete;
-  RecursiveMutex& operator=(const RecursiveMutex&) = delete;
+extern template class BasicMutex<false>;
+extern template class BasicMutex<true>;
 
-  void lock();
-  bool try_lock();
-  void unlock();
+}  // namespace detail
 
- private:
-#if defined(_WIN32)
-  alignas(void*) unsigned char section_[24];
-#else
-  std::recursive_mutex mutex_;
-#endif
-};
+using Mutex = detail::BasicMutex<false>;
+using RecursiveMutex = detail::BasicMutex<true>;
 
 }  // namespace zplat
