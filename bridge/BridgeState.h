@@ -19,12 +19,12 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 #include "bridge/Zolvane.h"
 #include "bridge/uKolfa_types.h"
 #include "platform/Mutex.h"
+#include "support/ForeignCall.h"
 
 class TReceiptList;
 class TixDB;
@@ -82,13 +82,13 @@ struct TBridgeState {
 
   // ---- marking checks (Marking.h) ----
   void* TrueMarkCheckLibrary = nullptr;
-  TCheckAccessModeXMLCall CheckAccessModeXMLCall = nullptr;
+  TForeignEntry<TCheckAccessModeXMLCall> CheckAccessModeXMLCall;  // called guarded, as every foreign entry
   // The marking-check library's code of its last refusal (-1 without a code); cleared at each item.
   int32_t MarkingErrorCode = 0;
 
   // ---- the host's attachment (HostAttach.h) ----
   // The callback of the last `PosInit`; `Done` leaves it.
-  THostCallback HostCallback = nullptr;
+  TForeignEntry<THostCallback> HostCallback;  // called guarded, as every foreign entry
   // The global database object: made by the first `PosInit` or lookup outside database-less mode and kept
   // while the library stays loaded (`Done` leaves it too). At the process end it is left as it is, never
   // detached; an unload that the process outlives frees it, closing the library's own connection, where

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bridge/BridgeLog.h"
 #include "bridge/BridgeState.h"
 #include "logging/QELlog.h"
 #include "platform/Dialogs.h"
@@ -57,8 +58,9 @@ std::string DlgInfoToStr(const DlgInfo& Info) {
          "\r\n  Timeout:             " + std::to_string(Info.Timeout);
 }
 
-void ZFK_STDCALL InterfaceCallbackProc(int32_t ModuleHandle, int32_t Number, int32_t FuncID, int32_t ProtocolVersion,
-                                       void* FuncParams) {
+namespace {
+
+void AnswerCallback(int32_t ModuleHandle, int32_t Number, int32_t FuncID, int32_t ProtocolVersion, void* FuncParams) {
   aTLog* log = GetGlobalLog();
   Detail(log, Tagged("[%s]:: CALL"));
   {
@@ -112,4 +114,20 @@ void ZFK_STDCALL InterfaceCallbackProc(int32_t ModuleHandle, int32_t Number, int
 
   if (!show) zplat::GetEnv()->SleepMs(1000);
   Detail(log, Tagged("[%s]:: EXIT"));
+}
+
+}  // namespace
+
+// The lower driver's run time cannot take a C++ error unwinding into its frames: the callback ends here
+// whatever fails inside it, and the driver gets the record as it stands.
+void ZFK_STDCALL InterfaceCallbackProc(int32_t ModuleHandle, int32_t Number, int32_t FuncID, int32_t ProtocolVersion,
+                                       void* FuncParams) {
+  try {
+    AnswerCallback(ModuleHandle, Number, FuncID, ProtocolVersion, FuncParams);
+  } catch (...) {
+    try {
+      Error(GetGlobalLog(), Tagged("[%s]: ") + bridgelog::CaughtMessage());
+    } catch (...) {
+    }
+  }
 }

@@ -4,7 +4,8 @@
 // The lower driver calls back for a question with buttons (FuncID 1, a `DlgInfo`), a notice (FuncID 5) or a
 // form that the bridge does not support. With dialogs on the operator answers in the platform's boxes
 // (platform/Dialogs.h); with dialogs off the lower driver gets the Cancel answer after a second. Every call
-// is traced in the process-wide log.
+// is traced in the process-wide log. No error leaves the callback: one raised inside it is logged at error
+// level, and the lower driver gets its record as it then stands.
 #pragma once
 
 #include <cstdint>

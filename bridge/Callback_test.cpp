@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -267,3 +268,18 @@ TEST_F(CallbackTest, WorksWithoutALog) {
 }
 
 }  // namespace
+
+// Whatever fails inside the callback stays on the library's side: the lower driver's frames above it belong
+// to another run time, which a C++ error must never unwind.
+TEST_F(CallbackTest, ErrorInsideTheCallbackIsLoggedAndNeverReachesTheDriver) {
+  BridgeState().ShowMessages = true;
+  zplat::ScopedDialogOperator op([](const zplat::DialogRequest&) -> int32_t { throw std::runtime_error("box failed"); });
+  DlgInfo info = MakeInfo("Да?", "", 0x0001);
+  const DlgInfo before = info;
+  EXPECT_NO_THROW(InterfaceCallbackProc(7, 1, 1, 46, &info));
+  EXPECT_EQ(log_.LinesStarting("[InterfaceCallbackProc]: box failed").size(), 1u);
+  bool atErrorLevel = false;
+  for (const auto& [level, text] : log_.Entries()) atErrorLevel |= text == "[InterfaceCallbackProc]: box failed" && level == 2;
+  EXPECT_TRUE(atErrorLevel);
+  EXPECT_EQ(std::memcmp(&info, &before, sizeof info), 0);
+}

@@ -84,8 +84,8 @@ TixDB* GetDB() {
   if (connected) return &db;
 
   const TBridgeState& state = BridgeState();
-  THostCallback callback = state.HostCallback;
-  LogDetail(" | Addr(CallbackForm)=" + IntToHex8(static_cast<int32_t>(reinterpret_cast<uintptr_t>(callback))));
+  const TForeignEntry<THostCallback>& callback = state.HostCallback;
+  LogDetail(" | Addr(CallbackForm)=" + IntToHex8(static_cast<int32_t>(reinterpret_cast<uintptr_t>(callback.Address()))));
   if (callback) {
     intptr_t handle = callback("GET_DBHANDLE", 0);
     if (handle != 0) {

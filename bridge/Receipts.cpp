@@ -30,7 +30,7 @@ TReceipt* TReceiptList::GuidFind(const std::string& GUID) {
   LogDetail("GuidFind: CALL ( GUID=" + GUID + ") ");
   TReceipt* found = nullptr;
   {
-    std::lock_guard<std::mutex> hold(Lock_);
+    std::lock_guard<zplat::Mutex> hold(Lock_);
     LogDetail("List.Count=" + std::to_string(Items_.size()) + " ");
     for (size_t i = 0; i < Items_.size(); ++i) {
       LogDetail("GuidFind : Step=" + std::to_string(i) + "; CALL ");
@@ -51,7 +51,7 @@ void TReceiptList::GuidAdd(const std::string& GUID, std::string& Instance) {
     LogDetail("TReceiptList.GuidAdd: is not Add. is Assigned. ");
   } else {
     {
-      std::lock_guard<std::mutex> hold(Lock_);
+      std::lock_guard<zplat::Mutex> hold(Lock_);
       Items_.push_back(std::make_unique<TReceipt>(GUID));
     }
     LogDetail("TReceiptList.GuidAdd: result = true; GUID=" + GUID + " ");
@@ -63,7 +63,7 @@ void TReceiptList::GuidDelete(const std::string& GUID) {
   TReceipt* found = GuidFind(GUID);
   bool removed = false;
   if (found) {
-    std::lock_guard<std::mutex> hold(Lock_);
+    std::lock_guard<zplat::Mutex> hold(Lock_);
     for (auto it = Items_.begin(); it != Items_.end(); ++it)
       if (it->get() == found) {
         Items_.erase(it);
@@ -78,7 +78,7 @@ void TReceiptList::GuidDelete(const std::string& GUID) {
 }
 
 int32_t TReceiptList::Count() {
-  std::lock_guard<std::mutex> hold(Lock_);
+  std::lock_guard<zplat::Mutex> hold(Lock_);
   return static_cast<int32_t>(Items_.size());
 }
 
@@ -153,7 +153,7 @@ namespace {
 // The write itself, for a file name known to be safe or refused beforehand with its message.
 int32_t WriteInstanceFile(const std::string& FileName, const std::string& Text, const char* Refusal) {
   int32_t result = 999;
-  std::lock_guard<std::mutex> hold(BridgeState().GlobalLock);
+  std::lock_guard<zplat::Mutex> hold(BridgeState().GlobalLock);
   try {
     if (Refusal) throw Exception(Refusal);
     size_t zero = Text.find('\0');

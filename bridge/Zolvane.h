@@ -3,8 +3,8 @@
 // and the library's lifecycle (Lifecycle.h).
 //
 // A `TFiscRegDriver` stands for one configured lower fiscal-register driver: the settings of one driver
-// file (an ini file), the loaded lower-driver library with its entry points, and the small state of the
-// receipt being built. `InitFisc` makes a driver file ready; the driver list owns every object from its
+// file (an ini file), the loaded lower-driver library with its entry points (each offered only as a guarded
+// call), and the small state of the receipt being built. `InitFisc` makes a driver file ready; the driver list owns every object from its
 // first `InitFisc` until `DoDone` frees it; `GetCurrentDriver` names the one that every export works on.
 // The exported stdcall functions (exports.cpp) are thin wrappers around the bodies that each concept's
 // header declares: Lifecycle.h, HostAttach.h, Status.h, ErrorText.h, Receipts.h, ReceiptOpen.h,
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bridge/uKolfa_types.h"
+#include "support/ForeignCall.h"
 
 class TFiscRegDriver {
  public:
@@ -78,18 +79,19 @@ class TFiscRegDriver {
   std::string NoErrors;
   std::string AlwaysForAdvance;  // "1" or "0"
   std::string MsgFile;           // full name of the message file
-  // The lower driver's entry points; nullptr where the driver lacks one.
-  TZFKInit ZFKInit = nullptr;
-  TZFKInitXML ZFKInitXML = nullptr;
-  TZFKStarted ZFKStarted = nullptr;
-  TZFKUnfiscalPrint ZFKUnfiscalPrint = nullptr;
-  TZFKFiscalDocument ZFKFiscalDocument = nullptr;
-  TZFKGetLastLogicError ZFKGetLastLogicError = nullptr;
-  TZFKMenuOperation ZFKMenuOperation = nullptr;
-  TZFKOpenDrawer ZFKOpenDrawer = nullptr;
-  TZFKGetStatus ZFKGetStatus = nullptr;
-  TZFKDone ZFKDone = nullptr;
-  TZFKPosInit ZFKPosInit = nullptr;
+  // The lower driver's entry points; nullptr where the driver lacks one. Each is called only guarded, so
+  // that an OS exception that escapes the driver is an `Exception` of the caller's (support/ForeignCall.h).
+  TForeignEntry<TZFKInit> ZFKInit;
+  TForeignEntry<TZFKInitXML> ZFKInitXML;
+  TForeignEntry<TZFKStarted> ZFKStarted;
+  TForeignEntry<TZFKUnfiscalPrint> ZFKUnfiscalPrint;
+  TForeignEntry<TZFKFiscalDocument> ZFKFiscalDocument;
+  TForeignEntry<TZFKGetLastLogicError> ZFKGetLastLogicError;
+  TForeignEntry<TZFKMenuOperation> ZFKMenuOperation;
+  TForeignEntry<TZFKOpenDrawer> ZFKOpenDrawer;
+  TForeignEntry<TZFKGetStatus> ZFKGetStatus;
+  TForeignEntry<TZFKDone> ZFKDone;
+  TForeignEntry<TZFKPosInit> ZFKPosInit;
 };
 
 // The driver list: one line per driver file tried, keyed by the trimmed, lower-cased file name and looked

@@ -1,13 +1,24 @@
 // The library's exported functions: thin stdcall wrappers around the bodies, each on the current driver.
+// The bodies are those of Lifecycle.h, HostAttach.h, Status.h, ErrorText.h, ReceiptOpen.h, ReceiptItem.h,
+// ReceiptClose.h, Receipts.h, Unfiscal.h, Reports.h, CorrectionReceipt.h and Command.h.
 //
 // On Windows the names and ordinals come from Zolvane.def (linked with --kill-at, so the names are
-// undecorated); on Linux the names are the only visible symbols of zolvane.so. No C++ error may reach the
-// host: each wrapper answers its failure value should one escape a body. Nor may the host's floating-point
-// environment reach the library, or the library's reach the host: each export runs under the library's
-// own (zplat::FpuScope), so that amounts, quantities and times come out the same under any host's control
-// word, and gives the host's back, with none of the library's exception flags, when it returns.
+// undecorated); on Linux the names are the only visible symbols of zolvane.so.
+//
+// What may reach the host is an export's answer and nothing else: no C++ error unwinds into the host's
+// frames, and an OS exception raised in foreign code (the lower driver, the marking-check library, the
+// host's own callback) is already the caller's `Exception` (support/ForeignCall.h), which the bodies
+// handle as any error of their own work. Every wrapper runs its body through `RunExport`, which answers
+// the export's failure value, and logs what it caught, should anything escape a body all the same.
+//
+// Nor may the host's floating-point environment reach the library, or the library's reach the host: each
+// export runs under the library's own (zplat::FpuScope), so that amounts, quantities and times come out the
+// same under any host's control word, and gives the host's back, with none of the library's exception
+// flags, when it returns.
 #include <cstdint>
+#include <type_traits>
 
+#include "bridge/BridgeLog.h"
 #include "bridge/Command.h"
 #include "bridge/CorrectionReceipt.h"
 #include "bridge/ErrorText.h"
@@ -29,292 +40,168 @@
 #define ZV_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
+namespace {
+
+// Only GetLastErrorMessageEx hands out the text that a size query kept; any other export ends it.
+enum TKeptText { ktDrop, ktKeep };
+
+// The one frame around every export's body, so that what each export needs before and after its body is
+// written here, once, and not in 27 places.
+template <typename Body>
+std::invoke_result_t<Body> RunExport(const char* Name, std::invoke_result_t<Body> Failure, Body&& body,
+                                     TKeptText Kept = ktDrop) noexcept {
+  zplat::FpuScope fpu;
+  try {
+    if (Kept == ktDrop) BeginExportCall();
+    return body();
+  } catch (...) {
+    // The body's own handlers took the errors of its work; this is what escaped them.
+    try {
+      bridgelog::LogError(std::string("[") + Name + "]: " + bridgelog::CaughtMessage());
+    } catch (...) {
+    }
+  }
+  return Failure;
+}
+
+// The same for an export without an answer.
+template <typename Body>
+void RunExport(const char* Name, Body&& body) noexcept {
+  RunExport(Name, true, [&] {
+    body();
+    return true;
+  });
+}
+
+}  // namespace
+
 // ---- lifecycle ----
 
 ZV_EXPORT bool ZFK_STDCALL Init() {
-  zplat::FpuScope fpu;
-  try {
-    BeginExportCall();
-    return DoInit();
-  } catch (...) {
-    return false;
-  }
+  return RunExport("Init", false, [&] { return DoInit(); });
 }
 
 ZV_EXPORT void ZFK_STDCALL Done() {
-  zplat::FpuScope fpu;
-  try {
-    BeginExportCall();
-    DoDone();
-  } catch (...) {
-  }
+  RunExport("Done", [&] { DoDone(); });
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL SetInstance(const char* ParamStr) {
-  zplat::FpuScope fpu;
-  try {
-    BeginExportCall();
-    return DoSetInstance(ParamStr);
-  } catch (...) {
-    return 0;
-  }
+  return RunExport("SetInstance", 0, [&] { return DoSetInstance(ParamStr); });
 }
 
 ZV_EXPORT bool ZFK_STDCALL SetFiscReg(const char* NewFiscReg) {
-  zplat::FpuScope fpu;
-  try {
-    BeginExportCall();
-    return DoSetFiscReg(NewFiscReg);
-  } catch (...) {
-    return false;
-  }
+  return RunExport("SetFiscReg", false, [&] { return DoSetFiscReg(NewFiscReg); });
 }
 
 ZV_EXPORT bool ZFK_STDCALL PosInit(const char* ParamStr) {
-  zplat::FpuScope fpu;
-  try {
-    BeginExportCall();
-    return DoPosInit(GetCurrentDriver(), ParamStr);
-  } catch (...) {
-    return true;
-  }
+  return RunExport("PosInit", true, [&] { return DoPosInit(GetCurrentDriver(), ParamStr); });
 }
 
 // ---- status and drawer ----
 
 ZV_EXPORT int32_t ZFK_STDCALL GetPaperStatus() {
-  zplat::FpuScope fpu;
-  try {
-    BeginExportCall();
-    return DoGetPaperStatus(GetCurrentDriver());
-  } catch (...) {
-    return 0;
-  }
+  return RunExport("GetPaperStatus", 0, [&] { return DoGetPaperStatus(GetCurrentDriver()); });
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL GetLastDocNumberFromDrv() {
-  zplat::FpuScope fpu;
-  try {
-    BeginExportCall();
-    return DoGetLastDocNumberFromDrv(GetCurrentDriver());
-  } catch (...) {
-    return 0;
-  }
+  return RunExport("GetLastDocNumberFromDrv", 0, [&] { return DoGetLastDocNumberFromDrv(GetCurrentDriver()); });
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL GetLastWarningMessage(char* Dest) {
-  zplat::FpuScope fpu;
-  try {
-    BeginExportCall();
-    return DoGetLastWarningMessage(GetCurrentDriver(), Dest);
-  } catch (...) {
-    return 999;
-  }
+  return RunExport("GetLastWarningMessage", 999, [&] { return DoGetLastWarningMessage(GetCurrentDriver(), Dest); });
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL GetZFKStatus(int32_t Number, ZFKStatus* Status, int32_t Fields) {
-  zplat::FpuScope fpu;
-  try {
-    BeginExportCall();
-    return DoGetZFKStatus(GetCurrentDriver(), Number, Status, Fields);
-  } catch (...) {
-    return 999;
-  }
+  return RunExport("GetZFKStatus", 999, [&] { return DoGetZFKStatus(GetCurrentDriver(), Number, Status, Fields); });
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL OpenDrawer(int32_t DrawerNum) {
-  zplat::FpuScope fpu;
-  try {
-    BeginExportCall();
-    return DoOpenDrawer(GetCurrentDriver(), DrawerNum);
-  } catch (...) {
-    return 999;
-  }
+  return RunExport("OpenDrawer", 999, [&] { return DoOpenDrawer(GetCurrentDriver(), DrawerNum); });
 }
 
 // ---- error texts ----
 
 // The host's string result arrives as the address of its string variable, the only stack argument.
 ZV_EXPORT void ZFK_STDCALL GetLastErrorMessage(char** Result) {
-  zplat::FpuScope fpu;
-  try {
-    BeginExportCall();
-    DoGetLastErrorMessage(GetCurrentDriver(), Result);
-  } catch (...) {
-  }
+  RunExport("GetLastErrorMessage", [&] { DoGetLastErrorMessage(GetCurrentDriver(), Result); });
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL GetLastErrorMessageEx(char* Dest) {
-  zplat::FpuScope fpu;
-  try {
-    return DoGetLastErrorMessageEx(GetCurrentDriver(), Dest);
-  } catch (...) {
-    return -1;
-  }
+  return RunExport(
+      "GetLastErrorMessageEx", -1, [&] { return DoGetLastErrorMessageEx(GetCurrentDriver(), Dest); }, ktKeep);
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL GetErrorMessage(int32_t Error, char* Dest) {
-  zplat::FpuScope fpu;
-  try {
-    BeginExportCall();
-    return DoGetErrorMessage(GetCurrentDriver(), Error, Dest);
-  } catch (...) {
-    return -1;
-  }
+  return RunExport("GetErrorMessage", -1, [&] { return DoGetErrorMessage(GetCurrentDriver(), Error, Dest); });
 }
 
 ZV_EXPORT bool ZFK_STDCALL ShowError(int32_t Error) {
-  zplat::FpuScope fpu;
-  try {
-    BeginExportCall();
-    return DoShowError(GetCurrentDriver(), Error);
-  } catch (...) {
-    return true;
-  }
+  return RunExport("ShowError", true, [&] { return DoShowError(GetCurrentDriver(), Error); });
 }
 
 // ---- receipts ----
 
 ZV_EXPORT int32_t ZFK_STDCALL BeginFiscalReceipt(const char* ParamStr) {
-  zplat::FpuScope fpu;
-  try {
-    BeginExportCall();
-    return DoBeginFiscalReceipt(GetCurrentDriver(), ParamStr);
-  } catch (...) {
-    return 999;
-  }
+  return RunExport("BeginFiscalReceipt", 999, [&] { return DoBeginFiscalReceipt(GetCurrentDriver(), ParamStr); });
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL PrintReceiptItem(const char* Description, double Quantity, double UnitPrice,
                                                int32_t VATNumber, const char* UnitMeasure, int32_t Section,
                                                const char* ParamStr) {
-  zplat::FpuScope fpu;
-  try {
-    BeginExportCall();
-    return DoPrintReceiptItem(GetCurrentDriver(), Description, Quantity, UnitPrice, VATNumber, UnitMeasure, Section,
-                              ParamStr);
-  } catch (...) {
-    return 999;
-  }
+  return RunExport("PrintReceiptItem", 999, [&] { return DoPrintReceiptItem(GetCurrentDriver(), Description, Quantity, UnitPrice, VATNumber, UnitMeasure, Section, ParamStr); });
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL EndFiscalReceipt(double CashSum, double CardSum1, double CardSum2, double CardSum3,
                                                double CardSum4, const char* ParamStr) {
-  zplat::FpuScope fpu;
-  try {
-    BeginExportCall();
-    return DoEndFiscalReceipt(GetCurrentDriver(), CashSum, CardSum1, CardSum2, CardSum3, CardSum4, ParamStr);
-  } catch (...) {
-    return 999;
-  }
+  return RunExport("EndFiscalReceipt", 999, [&] { return DoEndFiscalReceipt(GetCurrentDriver(), CashSum, CardSum1, CardSum2, CardSum3, CardSum4, ParamStr); });
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL ReturnGoods(double CashSum, double CardSum1, double CardSum2, double CardSum3,
                                           double CardSum4, const char* ParamStr) {
-  zplat::FpuScope fpu;
-  try {
-    BeginExportCall();
-    return DoReturnGoods(GetCurrentDriver(), CashSum, CardSum1, CardSum2, CardSum3, CardSum4, ParamStr);
-  } catch (...) {
-    return 999;
-  }
+  return RunExport("ReturnGoods", 999, [&] { return DoReturnGoods(GetCurrentDriver(), CashSum, CardSum1, CardSum2, CardSum3, CardSum4, ParamStr); });
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL ResetReceipt(const char* ParamStr) {
-  zplat::FpuScope fpu;
-  try {
-    BeginExportCall();
-    return DoResetReceipt(GetCurrentDriver(), ParamStr);
-  } catch (...) {
-    return 999;
-  }
+  return RunExport("ResetReceipt", 999, [&] { return DoResetReceipt(GetCurrentDriver(), ParamStr); });
 }
 
 // ---- non-fiscal printing ----
 
 ZV_EXPORT int32_t ZFK_STDCALL PrintLine(const char* ALine, const char* ParamStr) {
-  zplat::FpuScope fpu;
-  try {
-    BeginExportCall();
-    return DoPrintLine(GetCurrentDriver(), ALine, ParamStr);
-  } catch (...) {
-    return 999;
-  }
+  return RunExport("PrintLine", 999, [&] { return DoPrintLine(GetCurrentDriver(), ALine, ParamStr); });
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL PrintText(const char* ASeq, const char* ParamStr) {
-  zplat::FpuScope fpu;
-  try {
-    BeginExportCall();
-    return DoPrintText(GetCurrentDriver(), ASeq, ParamStr);
-  } catch (...) {
-    return 999;
-  }
+  return RunExport("PrintText", 999, [&] { return DoPrintText(GetCurrentDriver(), ASeq, ParamStr); });
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL Disc_OR_Prem(double Sum, int32_t SumItem, const char* Code, const char* Name,
                                            const char* ParamStr) {
-  zplat::FpuScope fpu;
-  try {
-    BeginExportCall();
-    return DoDisc_OR_Prem(Sum, SumItem, Code, Name, ParamStr);
-  } catch (...) {
-    return 0;
-  }
+  return RunExport("Disc_OR_Prem", 0, [&] { return DoDisc_OR_Prem(Sum, SumItem, Code, Name, ParamStr); });
 }
 
 // ---- reports ----
 
 ZV_EXPORT int32_t ZFK_STDCALL PrintXReport(const char* ParamStr) {
-  zplat::FpuScope fpu;
-  try {
-    BeginExportCall();
-    return PrintUniReport(GetCurrentDriver(), rtX, ParamStr);
-  } catch (...) {
-    return 999;
-  }
+  return RunExport("PrintXReport", 999, [&] { return PrintUniReport(GetCurrentDriver(), rtX, ParamStr); });
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL PrintZReport(const char* ParamStr) {
-  zplat::FpuScope fpu;
-  try {
-    BeginExportCall();
-    return PrintUniReport(GetCurrentDriver(), rtZ, ParamStr);
-  } catch (...) {
-    return 999;
-  }
+  return RunExport("PrintZReport", 999, [&] { return PrintUniReport(GetCurrentDriver(), rtZ, ParamStr); });
 }
 
 ZV_EXPORT int32_t ZFK_STDCALL PrintOpenShiftReport(const char* ParamStr) {
-  zplat::FpuScope fpu;
-  try {
-    BeginExportCall();
-    return PrintUniReport(GetCurrentDriver(), rtOpenShiftReport, ParamStr);
-  } catch (...) {
-    return 999;
-  }
+  return RunExport("PrintOpenShiftReport", 999, [&] { return PrintUniReport(GetCurrentDriver(), rtOpenShiftReport, ParamStr); });
 }
 
 // ---- correction receipt ----
 
 ZV_EXPORT int32_t ZFK_STDCALL PrintCorrectionReceipt(const char* ParamStr) {
-  zplat::FpuScope fpu;
-  try {
-    BeginExportCall();
-    return DoPrintCorrectionReceipt(GetCurrentDriver(), ParamStr);
-  } catch (...) {
-    return 999;
-  }
+  return RunExport("PrintCorrectionReceipt", 999, [&] { return DoPrintCorrectionReceipt(GetCurrentDriver(), ParamStr); });
 }
 
 // ---- host commands ----
 
 ZV_EXPORT int32_t ZFK_STDCALL Command(char* ParamStr) {
-  zplat::FpuScope fpu;
-  try {
-    BeginExportCall();
-    return DoCommand(GetCurrentDriver(), ParamStr);
-  } catch (...) {
-    return 999;
-  }
+  return RunExport("Command", 999, [&] { return DoCommand(GetCurrentDriver(), ParamStr); });
 }

@@ -104,7 +104,7 @@ const TIBClientLibrary& IBClient() {
   static zplat::Mutex lock;
   static TIBClientLibrary lib;
   static bool loaded = false;
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<zplat::Mutex> guard(lock);
   if (loaded) return lib;
   zplat::Env* env = zplat::GetEnv();
   void* module = env->LoadModule(zplat::kIBClientLibraryName);
@@ -112,7 +112,7 @@ const TIBClientLibrary& IBClient() {
   TIBClientLibrary found;
   std::string missing;
   auto bind = [&](auto& entry, const char* name) {
-    entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(env->FindSymbol(module, name));
+    entry = reinterpret_cast<typename std::remove_reference_t<decltype(entry)>::TEntry>(env->FindSymbol(module, name));
     if (!entry && missing.empty()) missing = name;
   };
   bind(found.isc_attach_database, "isc_attach_database");
@@ -165,7 +165,7 @@ TIBDatabase::~TIBDatabase() {
     ForceClose();
   } catch (...) {
   }
-  std::lock_guard<std::mutex> guard(listLock_);
+  std::lock_guard<zplat::Mutex> guard(listLock_);
   for (TIBTransaction* t : transactions_) t->db_ = nullptr;
   for (TIBQuery* q : queries_) q->db_ = nullptr;
 }
@@ -230,7 +230,7 @@ void TIBDatabase::InternalClose(bool Force) {
   CloseDataSets();
   std::vector<TIBTransaction*> transactions;
   {
-    std::lock_guard<std::mutex> guard(listLock_);
+    std::lock_guard<zplat::Mutex> guard(listLock_);
     transactions = transactions_;
   }
   for (TIBTransaction* t : transactions) {
@@ -244,7 +244,14 @@ void TIBDatabase::InternalClose(bool Force) {
   if (!shared_) {
     ISC_STATUS_ARRAY status{};
     isc_db_handle h = handle_;
-    if (IBClient().isc_detach_database(status, &h) && !Force) IBDataBaseError(status);
+    bool failed = false;
+    try {
+      failed = IBClient().isc_detach_database(status, &h) != 0;
+    } catch (...) {
+      // A forced close forgets the handle whatever the client does, a fault inside it included.
+      if (!Force) throw;
+    }
+    if (failed && !Force) IBDataBaseError(status);
   }
   handle_ = nullptr;
   shared_ = false;
@@ -269,7 +276,7 @@ bool TIBDatabase::TestConnected() {
 void TIBDatabase::CloseDataSets() {
   std::vector<TIBQuery*> queries;
   {
-    std::lock_guard<std::mutex> guard(listLock_);
+    std::lock_guard<zplat::Mutex> guard(listLock_);
     queries = queries_;
   }
   for (TIBQuery* q : queries) q->CloseQuietly();
@@ -285,30 +292,30 @@ void TIBDatabase::SetHandle(isc_db_handle Value) {
 }
 
 int TIBDatabase::TransactionCount() const {
-  std::lock_guard<std::mutex> guard(listLock_);
+  std::lock_guard<zplat::Mutex> guard(listLock_);
   return static_cast<int>(transactions_.size());
 }
 
 TIBTransaction* TIBDatabase::Transactions(int Index) const {
-  std::lock_guard<std::mutex> guard(listLock_);
+  std::lock_guard<zplat::Mutex> guard(listLock_);
   if (Index < 0 || Index >= static_cast<int>(transactions_.size())) throw EIBClientError("List index out of bounds");
   return transactions_[static_cast<size_t>(Index)];
 }
 
 void TIBDatabase::Attach(TIBTransaction* T) {
-  std::lock_guard<std::mutex> guard(listLock_);
+  std::lock_guard<zplat::Mutex> guard(listLock_);
   transactions_.push_back(T);
 }
 void TIBDatabase::Detach(TIBTransaction* T) {
-  std::lock_guard<std::mutex> guard(listLock_);
+  std::lock_guard<zplat::Mutex> guard(listLock_);
   transactions_.erase(std::remove(transactions_.begin(), transactions_.end(), T), transactions_.end());
 }
 void TIBDatabase::Attach(TIBQuery* Q) {
-  std::lock_guard<std::mutex> guard(listLock_);
+  std::lock_guard<zplat::Mutex> guard(listLock_);
   queries_.push_back(Q);
 }
 void TIBDatabase::Detach(TIBQuery* Q) {
-  std::lock_guard<std::mutex> guard(listLock_);
+  std::lock_guard<zplat::Mutex> guard(listLock_);
   queries_.erase(std::remove(queries_.begin(), queries_.end(), Q), queries_.end());
 }
 
@@ -322,7 +329,7 @@ TIBTransaction::~TIBTransaction() {
     }
   }
   {
-    std::lock_guard<std::mutex> guard(listLock_);
+    std::lock_guard<zplat::Mutex> guard(listLock_);
     for (TIBQuery* q : queries_) q->tr_ = nullptr;
   }
   if (db_) db_->Detach(this);
@@ -382,7 +389,7 @@ void TIBTransaction::Rollback() {
 void TIBTransaction::EndTransaction(TTransactionAction Action, bool Force) {
   std::vector<TIBQuery*> queries;
   {
-    std::lock_guard<std::mutex> guard(listLock_);
+    std::lock_guard<zplat::Mutex> guard(listLock_);
     queries = queries_;
   }
   for (TIBQuery* q : queries) q->CloseQuietly();
@@ -396,11 +403,11 @@ void TIBTransaction::EndTransaction(TTransactionAction Action, bool Force) {
 }
 
 void TIBTransaction::Attach(TIBQuery* Q) {
-  std::lock_guard<std::mutex> guard(listLock_);
+  std::lock_guard<zplat::Mutex> guard(listLock_);
   queries_.push_back(Q);
 }
 void TIBTransaction::Detach(TIBQuery* Q) {
-  std::lock_guard<std::mutex> guard(listLock_);
+  std::lock_guard<zplat::Mutex> guard(listLock_);
   queries_.erase(std::remove(queries_.begin(), queries_.end(), Q), queries_.end());
 }
 

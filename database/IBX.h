@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/Mutex.h"
+#include "support/ForeignCall.h"
 #include "support/QELstr.h"
 
 // ---- errors ----
@@ -52,25 +53,25 @@ class EIBClientError : public EIBError {
 
 // ---- the client library ----
 
-// The entry points used, resolved by name.
+// The entry points used, resolved by name; each is called guarded (support/ForeignCall.h).
 struct TIBClientLibrary {
-  decltype(&::isc_attach_database) isc_attach_database = nullptr;
-  decltype(&::isc_detach_database) isc_detach_database = nullptr;
-  decltype(&::isc_database_info) isc_database_info = nullptr;
-  decltype(&::isc_start_multiple) isc_start_multiple = nullptr;
-  decltype(&::isc_commit_transaction) isc_commit_transaction = nullptr;
-  decltype(&::isc_rollback_transaction) isc_rollback_transaction = nullptr;
-  decltype(&::isc_dsql_allocate_statement) isc_dsql_allocate_statement = nullptr;
-  decltype(&::isc_dsql_prepare) isc_dsql_prepare = nullptr;
-  decltype(&::isc_dsql_sql_info) isc_dsql_sql_info = nullptr;
-  decltype(&::isc_dsql_describe) isc_dsql_describe = nullptr;
-  decltype(&::isc_dsql_describe_bind) isc_dsql_describe_bind = nullptr;
-  decltype(&::isc_dsql_execute) isc_dsql_execute = nullptr;
-  decltype(&::isc_dsql_execute2) isc_dsql_execute2 = nullptr;
-  decltype(&::isc_dsql_fetch) isc_dsql_fetch = nullptr;
-  decltype(&::isc_dsql_free_statement) isc_dsql_free_statement = nullptr;
-  decltype(&::isc_sqlcode) isc_sqlcode = nullptr;
-  decltype(&::fb_interpret) fb_interpret = nullptr;
+  TForeignEntry<decltype(&::isc_attach_database)> isc_attach_database;
+  TForeignEntry<decltype(&::isc_detach_database)> isc_detach_database;
+  TForeignEntry<decltype(&::isc_database_info)> isc_database_info;
+  TForeignEntry<decltype(&::isc_start_multiple)> isc_start_multiple;
+  TForeignEntry<decltype(&::isc_commit_transaction)> isc_commit_transaction;
+  TForeignEntry<decltype(&::isc_rollback_transaction)> isc_rollback_transaction;
+  TForeignEntry<decltype(&::isc_dsql_allocate_statement)> isc_dsql_allocate_statement;
+  TForeignEntry<decltype(&::isc_dsql_prepare)> isc_dsql_prepare;
+  TForeignEntry<decltype(&::isc_dsql_sql_info)> isc_dsql_sql_info;
+  TForeignEntry<decltype(&::isc_dsql_describe)> isc_dsql_describe;
+  TForeignEntry<decltype(&::isc_dsql_describe_bind)> isc_dsql_describe_bind;
+  TForeignEntry<decltype(&::isc_dsql_execute)> isc_dsql_execute;
+  TForeignEntry<decltype(&::isc_dsql_execute2)> isc_dsql_execute2;
+  TForeignEntry<decltype(&::isc_dsql_fetch)> isc_dsql_fetch;
+  TForeignEntry<decltype(&::isc_dsql_free_statement)> isc_dsql_free_statement;
+  TForeignEntry<decltype(&::isc_sqlcode)> isc_sqlcode;
+  TForeignEntry<decltype(&::fb_interpret)> fb_interpret;
 };
 
 // The loaded library; raises EIBClientError when it cannot be loaded or lacks an entry point (and tries

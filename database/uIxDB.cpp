@@ -83,7 +83,7 @@ bool TixDB::CheckConnected() {
 }
 
 std::unique_ptr<TIBTransaction> TixDB::CreateTransaction() {
-  std::lock_guard<std::mutex> guard(QueryLock);
+  std::lock_guard<zplat::Mutex> guard(QueryLock);
   auto t = std::make_unique<TIBTransaction>();
   t->SetDefaultDatabase(Database.get());
   t->DefaultAction = TARollback;
@@ -93,7 +93,7 @@ std::unique_ptr<TIBTransaction> TixDB::CreateTransaction() {
 }
 
 std::unique_ptr<TIBQuery> TixDB::MakeQuery(const std::string& SQL, TIBTransaction* Transaction) {
-  std::lock_guard<std::mutex> guard(QueryLock);
+  std::lock_guard<zplat::Mutex> guard(QueryLock);
   auto q = std::make_unique<TIBQuery>();
   q->SetDatabase(Database.get());
   q->SetTransaction(Transaction);

@@ -59,7 +59,7 @@ void TIBExceptionList::Add(const std::string& ProcName, const std::exception* E,
                             item->Message + "; \r SQLTEXT=" + SQLText + " " + extra);
 
   {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<zplat::Mutex> guard(lock_);
     items_.push_back(std::move(item));
   }
   Purge(10000);
@@ -68,7 +68,7 @@ void TIBExceptionList::Add(const std::string& ProcName, const std::exception* E,
 void TIBExceptionList::Purge(uint32_t MaxAge) {
   uint32_t now = zplat::GetEnv()->TickCount();
   std::vector<std::unique_ptr<TIBExceptionItem>> dropped;
-  std::lock_guard<std::mutex> guard(lock_);
+  std::lock_guard<zplat::Mutex> guard(lock_);
   for (size_t i = items_.size(); i-- > 0;) {
     TIBExceptionItem* item = items_[i].get();
     if (!item->Keep && now - item->Tick > MaxAge) {
@@ -80,7 +80,7 @@ void TIBExceptionList::Purge(uint32_t MaxAge) {
 
 void TIBExceptionList::Clear() {
   // Freeing an item cannot fail (its destructor does not throw), so there is no error to report here.
-  std::lock_guard<std::mutex> guard(lock_);
+  std::lock_guard<zplat::Mutex> guard(lock_);
   for (size_t i = items_.size(); i-- > 0;) items_[i].reset();
   items_.clear();
 }
@@ -88,7 +88,7 @@ void TIBExceptionList::Clear() {
 void TIBExceptionList::Remove(TIBExceptionItem* Item) {
   std::unique_ptr<TIBExceptionItem> removed;
   {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<zplat::Mutex> guard(lock_);
     for (auto it = items_.begin(); it != items_.end(); ++it) {
       if (it->get() != Item) continue;
       removed = std::move(*it);

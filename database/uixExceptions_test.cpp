@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-#include <thread>
 
 #include "database/DBFixture_test.h"
 #include "database/IBX.h"
 #include "database/uIxDB.h"
+#include "platform/Thread.h"
 #include "support/QELstr.h"
 #include "tests/kit/TestEnv.h"
 
@@ -192,7 +192,7 @@ TEST(TIBExceptionList, ThreadsAddAtOnce) {
   zvtest::TestEnv env;
   zvtest::GlobalCaptureLog log{kLevelDetail};
   TIBExceptionList list;
-  std::vector<std::thread> threads;
+  std::vector<zplat::Thread> threads;
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([&list, t] {
       for (int i = 0; i < 50; ++i) {
@@ -200,7 +200,7 @@ TEST(TIBExceptionList, ThreadsAddAtOnce) {
         list.Add("P", &e, 0, "");
       }
     });
-  for (std::thread& t : threads) t.join();
+  for (zplat::Thread& t : threads) t.join();
   EXPECT_EQ(ItemCount(list), 200u);
   EXPECT_EQ(log.LinesStarting("EXCEPTION EQEL").size(), 200u);
 }

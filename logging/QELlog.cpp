@@ -68,7 +68,7 @@ std::string aTLog::WriteLine(const std::string& Msg, int8_t Level) {
   try {
     std::string stamp = StampOn ? BuildStamp(StampKind, Level) : std::string();
     {
-      std::lock_guard<std::recursive_mutex> guard(CritSect);
+      std::lock_guard<zplat::RecursiveMutex> guard(CritSect);
       WriteText(stamp + "> " + Msg + LineEnd);
     }
     if (AutoFlush) DoFlush();
@@ -118,26 +118,26 @@ std::string aTLog::WriteBanner(const std::string& Title, char Fill) {
   std::string stamp = BuildStamp((StampKind & (kStampOSTime | kStampAppTime)) | kStampDate | kStampTime, 0);
   std::string core = PadRight(" " + Title + " at " + stamp + " ", Fill, 69, true);
   std::string line = std::string(10, Fill) + core + LineEnd;
-  std::lock_guard<std::recursive_mutex> guard(CritSect);
+  std::lock_guard<zplat::RecursiveMutex> guard(CritSect);
   WriteText(line);
   if (AutoFlush) DoFlush();
   return line;
 }
 
 void aTLog::SetMsgLevel(int8_t Level) {
-  std::lock_guard<std::recursive_mutex> guard(CritSect);
+  std::lock_guard<zplat::RecursiveMutex> guard(CritSect);
   WriteText("MESSAGE LEVEL SET TO " + std::to_string(Level) + LineEnd);
   MsgLevel = Level;
 }
 
 void aTLog::SetDebugLevel(uint8_t Level) {
-  std::lock_guard<std::recursive_mutex> guard(CritSect);
+  std::lock_guard<zplat::RecursiveMutex> guard(CritSect);
   WriteText("DEBUG LEVEL SET TO " + std::to_string(Level) + LineEnd);
   DebugLevel = Level;
 }
 
 void aTLog::SetStampKind(int32_t Kind) {
-  std::lock_guard<std::recursive_mutex> guard(CritSect);
+  std::lock_guard<zplat::RecursiveMutex> guard(CritSect);
   StampKind = Kind;
   std::string names;
   for (const StampName& n : kStampNames) {

@@ -66,7 +66,7 @@ aTLogFile::aTLogFile(const std::string& Name) : Name(Name) {
 }
 
 aTLogFile::~aTLogFile() {
-  std::lock_guard<std::recursive_mutex> guard(CritSect);
+  std::lock_guard<zplat::RecursiveMutex> guard(CritSect);
   // A destructor lets nothing out: a failing rotation here would end the host process.
   try {
     WriteBanner("LOGGING SESSION FINISHED", '=');
@@ -144,12 +144,12 @@ void aTLogFile::WriteRaw(const std::string& Text) {
 }
 
 void aTLogFile::Flush() {
-  std::lock_guard<std::recursive_mutex> guard(CritSect);
+  std::lock_guard<zplat::RecursiveMutex> guard(CritSect);
   if (Handle != zplat::kInvalidFile) zplat::GetEnv()->Flush(Handle);
 }
 
 bool aTLogFile::Close() {
-  std::lock_guard<std::recursive_mutex> guard(CritSect);
+  std::lock_guard<zplat::RecursiveMutex> guard(CritSect);
   bool closed = zplat::GetEnv()->Close(Handle);
   Handle = zplat::kInvalidFile;
   return closed;

@@ -5,10 +5,10 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "logging/LogTestEnv.h"
+#include "platform/Thread.h"
 
 namespace {
 
@@ -357,12 +357,12 @@ TEST_F(LogObjectTest, LinesOfThreadsNeverInterleave) {
   CaptureLog log;
   log.StampKind = kStampThreadID;
   const std::string msg(200, 'q');
-  std::vector<std::thread> threads;
+  std::vector<zplat::Thread> threads;
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([&] {
       for (int i = 0; i < 300; ++i) Error(&log, msg);
     });
-  for (std::thread& t : threads) t.join();
+  for (zplat::Thread& t : threads) t.join();
   std::vector<std::string> lines = zvtest::Lines(log.Text());
   ASSERT_EQ(lines.size(), 1200u);
   for (const std::string& l : lines) ASSERT_EQ(l, "1A2B> " + msg);

@@ -40,7 +40,7 @@ std::string PlainTitle() {
 int32_t Present(const DialogRequest& request) {
   DialogOperator op;
   {
-    std::lock_guard<std::mutex> hold(g_operatorLock);
+    std::lock_guard<zplat::Mutex> hold(g_operatorLock);
     op = Operator();
   }
   // The operator function runs unlocked: it may itself install another one.
@@ -50,7 +50,7 @@ int32_t Present(const DialogRequest& request) {
 }  // namespace
 
 DialogOperator SetDialogOperator(DialogOperator op) {
-  std::lock_guard<std::mutex> hold(g_operatorLock);
+  std::lock_guard<zplat::Mutex> hold(g_operatorLock);
   DialogOperator previous = std::move(Operator());
   Operator() = std::move(op);
   return previous;

@@ -26,14 +26,14 @@ int32_t* CountOf(char* s) { return reinterpret_cast<int32_t*>(s - kHeader); }
 }  // namespace
 
 void BindSharedHeap() {
-  std::lock_guard<std::mutex> hold(g_bindLock);
+  std::lock_guard<zplat::Mutex> hold(g_bindLock);
   if (g_bound.load(std::memory_order_relaxed)) return;
   g_heap = detail::BindHeapBackend();
   g_bound.store(true, std::memory_order_release);
 }
 
 void UseSharedHeapForTests(const detail::SharedHeapBackend* backend) {
-  std::lock_guard<std::mutex> hold(g_bindLock);
+  std::lock_guard<zplat::Mutex> hold(g_bindLock);
   g_heap = backend ? *backend : detail::BindHeapBackend();
   g_bound.store(true, std::memory_order_release);
 }

@@ -2,6 +2,7 @@
 // that the host can free what the library allocates, else the process heap.
 #include <windows.h>
 
+#include "platform/ForeignCall.h"
 #include "platform/SharedHeap.h"
 
 namespace zplat::detail {
@@ -14,8 +15,29 @@ using SysFreeMemFn = int32_t(__attribute__((regparm(3))) *)(void* p);
 SysGetMemFn g_getMem = nullptr;
 SysFreeMemFn g_freeMem = nullptr;
 
-void* HostGetMem(size_t size) { return size > 0x7FFFFFFF ? nullptr : g_getMem(static_cast<int32_t>(size)); }
-void HostFreeMem(void* p) { g_freeMem(p); }
+// The manager is the host's code: guarded as every foreign call (ForeignCall.h). A fault inside it reads as
+// memory that it could not give, or a block that stays with it.
+struct HeapCall {
+  int32_t size;
+  void* block;
+};
+
+void* HostGetMem(size_t size) {
+  if (size > 0x7FFFFFFF) return nullptr;
+  HeapCall call{static_cast<int32_t>(size), nullptr};
+  ForeignFault fault;
+  auto get = [](void* c) {
+    HeapCall* k = static_cast<HeapCall*>(c);
+    k->block = g_getMem(k->size);
+  };
+  return RunGuarded(get, &call, &fault) ? call.block : nullptr;
+}
+
+void HostFreeMem(void* p) {
+  HeapCall call{0, p};
+  ForeignFault fault;
+  RunGuarded([](void* c) { g_freeMem(static_cast<HeapCall*>(c)->block); }, &call, &fault);
+}
 void* ProcessGetMem(size_t size) { return HeapAlloc(GetProcessHeap(), 0, size); }
 void ProcessFreeMem(void* p) { HeapFree(GetProcessHeap(), 0, p); }
 

@@ -70,13 +70,13 @@ DefaultIni& DefaultIniState() {
 
 void SetDefaultIniFileName(const std::string& Name) {
   DefaultIni& s = DefaultIniState();
-  std::lock_guard<std::mutex> guard(s.Lock);
+  std::lock_guard<zplat::Mutex> guard(s.Lock);
   s.Name = Name;
 }
 
 std::string GetDefaultIniFileName() {
   DefaultIni& s = DefaultIniState();
-  std::lock_guard<std::mutex> guard(s.Lock);
+  std::lock_guard<zplat::Mutex> guard(s.Lock);
   return s.Name;
 }
 

@@ -1,9 +1,11 @@
 // The process's private memory over many loads and unloads of the bridge library, as a host may load it
 // again and again over a day, beside the same cycles of a library that does nothing built the same way
 // (standins/trivial): what the loader and the run times cost any such library is the floor, and the bridge
-// library may not keep more than that per cycle.
+// library may keep no more than a few bytes a cycle above it: in bare cycles (load and unload), in cycles
+// of Init and Done, and in cycles of a whole shift (tests/LoadShift.h). The bare cycles are 1,500 loads in
+// one process, more than a host with a thread library that kept a slot per load could make.
 //
-// The figures are printed; ZV_LOAD_CYCLES sets the number of cycles for a longer run by hand.
+// The figures are printed; ZV_LOAD_CYCLES multiplies the number of cycles for a longer run by hand.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,13 +17,14 @@
 #include "bridge/uKolfa_types.h"
 #include "standins/simfr/ProcessMemory.h"
 #include "standins/simfr/TestFolder.h"
+#include "tests/LoadShift.h"
 
 namespace {
 
-int Cycles(int fallback) {
+int Cycles(int usual) {
   const char* text = std::getenv("ZV_LOAD_CYCLES");
   int n = text ? std::atoi(text) : 0;
-  return n > 1 ? n : fallback;
+  return n > 1 ? usual * n : usual;
 }
 
 struct Growth {
@@ -58,34 +61,55 @@ void Print(const char* what, const Growth& g) {
 class LoadMemory : public ::testing::Test {
  protected:
   void SetUp() override {
-    bridge_ = folder_.Install(ZV_ZOLVANE_PATH, std::string("Zolvane") + simfr::kLibSuffix);
+    loadshift::LayOut(folder_, ZV_ZOLVANE_PATH, ZV_SIMFR_PATH);
+    bridge_ = folder_.File(loadshift::kLibraryName);
     trivial_ = folder_.Install(ZV_TRIVIAL_PATH, std::string("trivial") + simfr::kLibSuffix);
-    // Its own ini file beside it, as in a host's folder: database-less.
-    folder_.Write("zolvane.ini", "[Dravel]\r\nDravelWithOutDB=1\r\n");
   }
-
-  // What a library may keep per cycle beyond the floor: the heap's and the commit charge's own granularity
-  // spread over the cycles, far below the kilobytes that one object kept per load would show.
-  static constexpr double kMarginPerCycle = 256;
+  // What the process keeps once, at its first loads of any library and of these (the loader's records, the
+  // heap's first blocks), settled before any row is measured.
+  void Settle() {
+    MeasureCycles(trivial_, 30, [](const simfr::Module&) { return true; });
+    MeasureCycles(bridge_, 5, loadshift::Shift);
+  }
 
   simfr::TestFolder folder_{"load_memory"};
   std::string bridge_, trivial_;
 };
-
-bool Nothing(const simfr::Module&) { return true; }
 
 bool TrivialCall(const simfr::Module& lib) {
   auto answer = lib.Get<int32_t(ZFK_STDCALL*)()>("TrivialAnswer");
   return answer && answer() == 42;
 }
 
-TEST_F(LoadMemory, BareCyclesKeepNoMoreThanTheFloor) {
-  const int cycles = Cycles(300);
-  Growth floor = MeasureCycles(trivial_, cycles, TrivialCall);
-  Growth bridge = MeasureCycles(bridge_, cycles, Nothing);
-  Print("trivial library (floor):", floor);
-  Print("bridge library:", bridge);
-  EXPECT_LE(bridge.PerCycle(), floor.PerCycle() + kMarginPerCycle);
+// A call that every load answers: the error text of a library not yet initialised.
+bool ErrorTextCall(const simfr::Module& lib) {
+  auto length = lib.Get<int32_t(ZFK_STDCALL*)(char*)>("GetLastErrorMessageEx");
+  return length && length(nullptr) == static_cast<int32_t>(sizeof("ФР не инициализирован") - 1);
+}
+
+// What the bridge library may keep a cycle beyond the floor. The commit charge moves by whole pages: one
+// page over the cycles of a row is its resolution, and the allowance is a few bytes above it.
+TEST_F(LoadMemory, CyclesKeepNoMoreThanTheFloor) {
+  struct Case {
+    const char* Name;
+    int Cycles;
+    std::function<bool(const simfr::Module&)> Use;
+    double Allowance;  // bytes a cycle beyond the floor
+  } cases[] = {
+      {"bare cycles (1,500 loads):", Cycles(1500), ErrorTextCall, 16},
+      // Done waits half a second after the register's own shut-down: these rows are shorter.
+      {"Init/Done cycles:", Cycles(80), loadshift::InitDone, 48},
+      {"shift cycles:", Cycles(50), loadshift::Shift, 64},
+  };
+  Settle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Growth floor = MeasureCycles(trivial_, c.Cycles, TrivialCall);
+    Growth bridge = MeasureCycles(bridge_, c.Cycles, c.Use);
+    Print("  trivial library (floor):", floor);
+    Print(c.Name, bridge);
+    EXPECT_LE(bridge.PerCycle(), floor.PerCycle() + 4096.0 / c.Cycles + c.Allowance);
+  }
 }
 
 }  // namespace

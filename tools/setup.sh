@@ -27,7 +27,7 @@ SRC
   updated=no
 fi
 
-pkgs=(g++-multilib mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix cmake ninja-build make
+pkgs=(g++-multilib mingw-w64 g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32 cmake ninja-build make
       wine wine32:i386 libgtest-dev dpkg-dev
       firebird-dev libfbclient2:i386 firebird3.0-server firebird3.0-utils
       clang libclang-rt-14-dev valgrind libc6-dbg:i386)

@@ -7,7 +7,8 @@
 
 #include <atomic>
 #include <cwchar>
-#include <thread>
+
+#include "platform/Thread.h"
 
 namespace simfr {
 
@@ -54,7 +55,7 @@ class DesktopOperator {
   }
   std::atomic<bool> stop_{false};
   std::atomic<int> confirmations_{0}, plain_{0};
-  std::thread thread_;
+  zplat::Thread thread_;
 };
 
 }  // namespace simfr

@@ -27,6 +27,9 @@
 //                               blank over its size (XMLBufferBlank)
 //   Document.FieldsFilled=n     written back into FieldsFilled
 //   MenuOperation.Param=n       written back into the output parameter
+//   <Entry>.Fault=raise|nullwrite|caught  the entry fails before it does anything else: an OS exception
+//                               (0x0EEDFADE) or a write through a null pointer that escapes the call, or
+//                               one that it takes itself before going on (standins/simfr/ForeignFault.h)
 //   Dialog.<n>.FuncID=1|5|...   callbacks raised during ZFKInitXML or ZFKInit, for n = 1, 2, ... while
 //                               FuncID is given; with .Message, .Header, .Buttons, .DlgType, .ShowHere,
 //                               .Result, .Timeout, .Size (FuncID 1), .Text (FuncID 5), .NullParams=1,
@@ -44,6 +47,8 @@
 
 #include "bridge/uKolfa_types.h"
 #include "platform/Env.h"
+#include "platform/Mutex.h"
+#include "standins/simfr/ForeignFault.h"
 #include "standins/simfr/Journal.h"
 #include "standins/simfr/ReserveAtUnload.h"
 
@@ -65,7 +70,7 @@ namespace {
 
 constexpr size_t kInitAnswerSize = 524288;
 
-std::recursive_mutex g_lock;
+zplat::RecursiveMutex g_lock;
 std::map<std::string, size_t> g_resultIndex;
 int g_busyAnswered = 0;
 std::string g_ownAnswer;  // the answer left in the register's own memory
@@ -270,11 +275,27 @@ void RaiseDialogs(const Scenario& s, TInterfaceCallbackProc callback) {
   }
 }
 
+// The fault that the scenario names for an entry ("<Entry>.Fault"), raised before the entry does anything,
+// and journalled as "== Fault Entry=<name> Kind=<kind>".
+void FailAsScenarioSays(const char* entry) {
+  const std::string journal = BasePath() + ".journal";
+  simfr::FaultKind kind;
+  {
+    Scenario s;
+    const std::string text = Lower(Trim(s.Text(std::string(entry) + ".Fault")));
+    kind = simfr::ParseFaultKind(text);
+    if (kind == simfr::FaultKind::None) return;
+    simfr::AppendJournalEntry(journal, "Fault", {{"Entry", entry}, {"Kind", text}}, {});
+  }
+  simfr::Fail(kind, journal, entry);
+}
+
 }  // namespace
 
 SIMFR_EXPORT int32_t ZFK_STDCALL ZFKInit(int32_t Number, const char* Params, TInterfaceCallbackProc Callback,
                                          int32_t Reserved) {
-  std::lock_guard<std::recursive_mutex> hold(g_lock);
+  FailAsScenarioSays("ZFKInit");
+  std::lock_guard<zplat::RecursiveMutex> hold(g_lock);
   Scenario s;
   g_busyAnswered = 0;
   {
@@ -289,7 +310,8 @@ SIMFR_EXPORT int32_t ZFK_STDCALL ZFKInit(int32_t Number, const char* Params, TIn
 #ifndef SIMFR_WITHOUT_INITXML
 SIMFR_EXPORT int32_t ZFK_STDCALL ZFKInitXML(int32_t Number, const char* ParamsXml, TInterfaceCallbackProc Callback,
                                             int32_t Reserved, char* Answer) {
-  std::lock_guard<std::recursive_mutex> hold(g_lock);
+  FailAsScenarioSays("ZFKInitXML");
+  std::lock_guard<zplat::RecursiveMutex> hold(g_lock);
   Scenario s;
   g_busyAnswered = 0;
   {
@@ -323,14 +345,16 @@ SIMFR_EXPORT int32_t ZFK_STDCALL ZFKInitXML(int32_t Number, const char* ParamsXm
 
 #ifndef SIMFR_WITHOUT_OTHERS
 SIMFR_EXPORT int32_t ZFK_STDCALL ZFKStarted(int32_t Number) {
-  std::lock_guard<std::recursive_mutex> hold(g_lock);
+  FailAsScenarioSays("ZFKStarted");
+  std::lock_guard<zplat::RecursiveMutex> hold(g_lock);
   Scenario s;
   Entry("ZFKStarted").Field("Number", Number);
   return NextResult(s, "ZFKStarted");
 }
 
 SIMFR_EXPORT int32_t ZFK_STDCALL ZFKUnfiscalPrint(int32_t Number, const char* Block, int32_t Reserved) {
-  std::lock_guard<std::recursive_mutex> hold(g_lock);
+  FailAsScenarioSays("ZFKUnfiscalPrint");
+  std::lock_guard<zplat::RecursiveMutex> hold(g_lock);
   Scenario s;
   Entry("ZFKUnfiscalPrint").Field("Number", Number).Field("Reserved", Reserved).Utf8Text("Block", Block);
   return NextResult(s, "ZFKUnfiscalPrint");
@@ -338,7 +362,8 @@ SIMFR_EXPORT int32_t ZFK_STDCALL ZFKUnfiscalPrint(int32_t Number, const char* Bl
 
 SIMFR_EXPORT int32_t ZFK_STDCALL ZFKFiscalDocument(int32_t Number, const char* Document, ZFKStatus* Status,
                                                    int32_t* FieldsFilled) {
-  std::lock_guard<std::recursive_mutex> hold(g_lock);
+  FailAsScenarioSays("ZFKFiscalDocument");
+  std::lock_guard<zplat::RecursiveMutex> hold(g_lock);
   Scenario s;
   Entry e("ZFKFiscalDocument");
   e.Field("Number", Number);
@@ -396,7 +421,8 @@ SIMFR_EXPORT int32_t ZFK_STDCALL ZFKFiscalDocument(int32_t Number, const char* D
 }
 
 SIMFR_EXPORT int32_t ZFK_STDCALL ZFKMenuOperation(int32_t Number, const char* OperationXml, int32_t* Param) {
-  std::lock_guard<std::recursive_mutex> hold(g_lock);
+  FailAsScenarioSays("ZFKMenuOperation");
+  std::lock_guard<zplat::RecursiveMutex> hold(g_lock);
   Scenario s;
   Entry("ZFKMenuOperation").Field("Number", Number).Utf8Text("Operation", OperationXml);
   if (Param && s.Has("MenuOperation.Param")) *Param = static_cast<int32_t>(s.Int("MenuOperation.Param"));
@@ -404,14 +430,16 @@ SIMFR_EXPORT int32_t ZFK_STDCALL ZFKMenuOperation(int32_t Number, const char* Op
 }
 
 SIMFR_EXPORT int32_t ZFK_STDCALL ZFKDone(int32_t Number) {
-  std::lock_guard<std::recursive_mutex> hold(g_lock);
+  FailAsScenarioSays("ZFKDone");
+  std::lock_guard<zplat::RecursiveMutex> hold(g_lock);
   Scenario s;
   Entry("ZFKDone").Field("Number", Number);
   return NextResult(s, "ZFKDone");
 }
 
 SIMFR_EXPORT int32_t ZFK_STDCALL ZFKPosInit(const char* ParamStr) {
-  std::lock_guard<std::recursive_mutex> hold(g_lock);
+  FailAsScenarioSays("ZFKPosInit");
+  std::lock_guard<zplat::RecursiveMutex> hold(g_lock);
   Scenario s;
   Entry("ZFKPosInit").Text("ParamStr", ParamStr ? ParamStr : "");  // the host's string, unchanged
   return NextResult(s, "ZFKPosInit");
@@ -420,7 +448,8 @@ SIMFR_EXPORT int32_t ZFK_STDCALL ZFKPosInit(const char* ParamStr) {
 
 #ifndef SIMFR_WITHOUT_GETSTATUS
 SIMFR_EXPORT int32_t ZFK_STDCALL ZFKGetStatus(int32_t Number, ZFKStatus* Status, int32_t Fields) {
-  std::lock_guard<std::recursive_mutex> hold(g_lock);
+  FailAsScenarioSays("ZFKGetStatus");
+  std::lock_guard<zplat::RecursiveMutex> hold(g_lock);
   Scenario s;
   Entry e("ZFKGetStatus");
   char mask[16];
@@ -437,7 +466,8 @@ SIMFR_EXPORT int32_t ZFK_STDCALL ZFKGetStatus(int32_t Number, ZFKStatus* Status,
 
 #ifndef SIMFR_WITHOUT_LOGICERROR
 SIMFR_EXPORT int32_t ZFK_STDCALL ZFKGetLastLogicError(int32_t Number, ZFKLastLogicError* Error) {
-  std::lock_guard<std::recursive_mutex> hold(g_lock);
+  FailAsScenarioSays("ZFKGetLastLogicError");
+  std::lock_guard<zplat::RecursiveMutex> hold(g_lock);
   Scenario s;
   Entry e("ZFKGetLastLogicError");
   e.Field("Number", Number).Field("Size", Error ? static_cast<int64_t>(Error->Size) : -1);
@@ -454,7 +484,8 @@ SIMFR_EXPORT int32_t ZFK_STDCALL ZFKGetLastLogicError(int32_t Number, ZFKLastLog
 
 #ifndef SIMFR_WITHOUT_OPENDRAWER
 SIMFR_EXPORT int32_t ZFK_STDCALL ZFKOpenDrawer(int32_t Number, int32_t DrawerNum) {
-  std::lock_guard<std::recursive_mutex> hold(g_lock);
+  FailAsScenarioSays("ZFKOpenDrawer");
+  std::lock_guard<zplat::RecursiveMutex> hold(g_lock);
   Scenario s;
   Entry("ZFKOpenDrawer").Field("Number", Number).Field("DrawerNum", DrawerNum);
   return NextResult(s, "ZFKOpenDrawer");

@@ -1,6 +1,6 @@
-// A library that does nothing of its own, built as the bridge library is (the same compiler, the C, C++
-// and thread run times linked in, the run time's exception reserve freed at unload as the bridge library
-// frees it): what loading and unloading any such library costs the process. The floor against which the
+// A library that does nothing of its own, built as the bridge library is (the same compiler and thread
+// model, the C and C++ run times linked in, the run time's exception reserve freed at unload as the bridge
+// library frees it): what loading and unloading any such library costs the process. The floor against which the
 // bridge library's load cycles are measured (tests/load_memory_test.cpp).
 #include <cstdint>
 #include <string>

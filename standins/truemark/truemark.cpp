@@ -8,6 +8,7 @@
 //   Answer=text     the answer, converted to windows-1251; its memory stays the library's until the next
 //                   call. Without the key the answer pointer is left empty.
 //   Result=n        the entry's return value (0 when missing).
+//   Fault=raise|nullwrite|caught  the entry fails before it does anything else (standins/simfr/ForeignFault.h).
 //
 // The journal holds one entry per call in the simulated register's form (standins/simfr/Journal.h): the
 // line "== CheckAccessModeXMLCall Number=<first argument> AnswerPointer=empty|set" (the pointer variable as
@@ -22,6 +23,8 @@
 
 #include "bridge/uKolfa_types.h"
 #include "platform/Env.h"
+#include "platform/Mutex.h"
+#include "standins/simfr/ForeignFault.h"
 #include "standins/simfr/Journal.h"
 
 #if defined(_WIN32)
@@ -33,15 +36,32 @@
 #ifndef TRUEMARK_WITHOUT_ENTRY
 namespace {
 
-std::mutex g_lock;
+zplat::Mutex g_lock;
 std::string g_answer;  // the last answer handed out; the caller reads it right after the call
 
 std::string BasePath() { return simfr::WithoutExtension(zplat::GetEnv()->ModuleFileName()); }
 
+
+// The fault that the scenario names, raised before the entry does anything, journalled as "== Fault".
+void FailAsScenarioSays() {
+  const std::string journal = BasePath() + ".journal";
+  simfr::FaultKind kind;
+  {
+    std::string data;
+    zplat::GetEnv()->ReadWholeFile(BasePath() + ".scenario", data);
+    std::map<std::string, std::string> s = simfr::ParseScenario(data);
+    kind = simfr::ParseFaultKind(s["fault"]);
+    if (kind == simfr::FaultKind::None) return;
+    simfr::AppendJournalEntry(journal, "Fault", {{"Entry", "CheckAccessModeXMLCall"}, {"Kind", s["fault"]}}, {});
+  }
+  simfr::Fail(kind, journal, "CheckAccessModeXMLCall");
+}
+
 }  // namespace
 
 TRUEMARK_EXPORT int32_t ZFK_STDCALL CheckAccessModeXMLCall(int32_t Number, const char* Request, const char** Answer) {
-  std::lock_guard<std::mutex> hold(g_lock);
+  FailAsScenarioSays();
+  std::lock_guard<zplat::Mutex> hold(g_lock);
   zplat::Env* env = zplat::GetEnv();
   std::string data;
   env->ReadWholeFile(BasePath() + ".scenario", data);

@@ -1,7 +1,7 @@
 #include "tests/kit/CaptureLog.h"
 
 #include <stdexcept>
-#include <thread>
+#include "platform/Thread.h"
 
 namespace zvtest {
 
@@ -26,7 +26,7 @@ CaptureLog::CaptureLog(int8_t Level) {
 }
 
 std::string CaptureLog::Text() const {
-  std::lock_guard<std::mutex> guard(Mutex_);
+  std::lock_guard<zplat::Mutex> guard(Mutex_);
   return Text_;
 }
 
@@ -55,7 +55,7 @@ size_t CaptureLog::Count(const std::string& Msg) const {
 }
 
 std::vector<std::pair<int, std::string>> CaptureLog::Entries() const {
-  std::lock_guard<std::mutex> guard(Mutex_);
+  std::lock_guard<zplat::Mutex> guard(Mutex_);
   return Entries_;
 }
 
@@ -72,7 +72,7 @@ bool CaptureLog::Logged(const std::string& Msg) const {
 }
 
 void CaptureLog::Clear() {
-  std::lock_guard<std::mutex> guard(Mutex_);
+  std::lock_guard<zplat::Mutex> guard(Mutex_);
   Text_.clear();
   Entries_.clear();
   Flushes = 0;
@@ -81,7 +81,7 @@ void CaptureLog::Clear() {
 
 bool CaptureLog::FreeForOthers() {
   bool free = false;
-  std::thread t([&] {
+  zplat::Thread t([&] {
     if (CritSect.try_lock()) {
       free = true;
       CritSect.unlock();
@@ -97,7 +97,7 @@ void CaptureLog::BeforeWrite(const std::string&, int8_t) {
 
 void CaptureLog::AfterWrite(const std::string& Msg, int8_t Level) {
   {
-    std::lock_guard<std::mutex> guard(Mutex_);
+    std::lock_guard<zplat::Mutex> guard(Mutex_);
     Entries_.emplace_back(Level, Msg);
   }
   if (FailAfter) throw std::runtime_error("after");
@@ -105,7 +105,7 @@ void CaptureLog::AfterWrite(const std::string& Msg, int8_t Level) {
 
 void CaptureLog::WriteText(const std::string& Text) {
   if (FailWrite) throw std::runtime_error("disk full");
-  std::lock_guard<std::mutex> guard(Mutex_);
+  std::lock_guard<zplat::Mutex> guard(Mutex_);
   Text_ += Text;
 }
 

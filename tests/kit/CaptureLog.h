@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "logging/QELlog.h"
+#include "platform/Mutex.h"
 
 namespace zvtest {
 
@@ -70,7 +71,7 @@ class CaptureLog : public aTLog {
   bool Close() override;
 
  private:
-  mutable std::mutex Mutex_;
+  mutable zplat::Mutex Mutex_;
   std::string Text_;
   std::vector<std::pair<int, std::string>> Entries_;
 };

@@ -33,13 +33,13 @@ double TestEnv::Now() { return NowValue; }
 uint32_t TestEnv::TickCount() { return Tick; }
 
 void TestEnv::SleepMs(uint32_t Ms) {
-  std::lock_guard<std::recursive_mutex> guard(Mutex_);
+  std::lock_guard<zplat::RecursiveMutex> guard(Mutex_);
   Sleeps.push_back(Ms);
   Advance(Ms);
 }
 
 std::string TestEnv::ShortDateText(double When) {
-  std::lock_guard<std::recursive_mutex> guard(Mutex_);
+  std::lock_guard<zplat::RecursiveMutex> guard(Mutex_);
   DateAskedFor = When;
   zplat::DateTimeParts p = zplat::DecodeDateTime(When);
   char text[16];
@@ -48,7 +48,7 @@ std::string TestEnv::ShortDateText(double When) {
 }
 
 std::string TestEnv::LongTimeText(double When) {
-  std::lock_guard<std::recursive_mutex> guard(Mutex_);
+  std::lock_guard<zplat::RecursiveMutex> guard(Mutex_);
   TimeAskedFor = When;
   zplat::DateTimeParts p = zplat::DecodeDateTime(When);
   char text[16];
@@ -119,7 +119,7 @@ bool TestEnv::WriteWholeFile(const std::string& Path, const std::string& Data, s
 }
 
 zplat::FileHandle TestEnv::OpenShared(const std::string& Path, bool Append, bool WriteThrough, uint32_t& Error) {
-  std::lock_guard<std::recursive_mutex> guard(Mutex_);
+  std::lock_guard<zplat::RecursiveMutex> guard(Mutex_);
   Opened.push_back(Path);
   LastAppend = Append;
   LastWriteThrough = WriteThrough;
@@ -133,19 +133,19 @@ zplat::FileHandle TestEnv::OpenShared(const std::string& Path, bool Append, bool
 }
 
 bool TestEnv::Write(zplat::FileHandle F, const void* Data, size_t Size) {
-  std::lock_guard<std::recursive_mutex> guard(Mutex_);
+  std::lock_guard<zplat::RecursiveMutex> guard(Mutex_);
   auto it = OpenPaths_.find(F);
   return !Fails(Service::Write, it == OpenPaths_.end() ? "" : it->second) && target()->Write(F, Data, Size);
 }
 
 bool TestEnv::Flush(zplat::FileHandle F) {
-  std::lock_guard<std::recursive_mutex> guard(Mutex_);
+  std::lock_guard<zplat::RecursiveMutex> guard(Mutex_);
   auto it = OpenPaths_.find(F);
   return !Fails(Service::Flush, it == OpenPaths_.end() ? "" : it->second) && target()->Flush(F);
 }
 
 bool TestEnv::Close(zplat::FileHandle F) {
-  std::lock_guard<std::recursive_mutex> guard(Mutex_);
+  std::lock_guard<zplat::RecursiveMutex> guard(Mutex_);
   OpenPaths_.erase(F);
   return target()->Close(F);
 }
@@ -153,7 +153,7 @@ bool TestEnv::Close(zplat::FileHandle F) {
 // ---- libraries ----
 
 void* TestEnv::AddModule(const std::string& Name, std::function<void*(const std::string&)> Symbols) {
-  std::lock_guard<std::recursive_mutex> guard(Mutex_);
+  std::lock_guard<zplat::RecursiveMutex> guard(Mutex_);
   for (FakeModule& m : Modules_)
     if (m.Name == Name) {
       m.Symbols = std::move(Symbols);
@@ -187,7 +187,7 @@ std::string TestEnv::ModuleName(const void* Handle) const {
 }
 
 void* TestEnv::LoadModule(const std::string& Name) {
-  std::lock_guard<std::recursive_mutex> guard(Mutex_);
+  std::lock_guard<zplat::RecursiveMutex> guard(Mutex_);
   Loads.push_back(Name);
   if (Fails(Service::LoadModule, Name)) return nullptr;
   for (FakeModule& m : Modules_)
@@ -205,14 +205,14 @@ void* TestEnv::LoadModule(const std::string& Name) {
 }
 
 void* TestEnv::FindSymbol(void* Lib, const std::string& Name) {
-  std::lock_guard<std::recursive_mutex> guard(Mutex_);
+  std::lock_guard<zplat::RecursiveMutex> guard(Mutex_);
   if (Fails(Service::FindSymbol, Name)) return nullptr;
   if (FakeModule* m = FakeOf(Lib)) return m->Symbols ? m->Symbols(Name) : nullptr;
   return target()->FindSymbol(Lib, Name);
 }
 
 void TestEnv::UnloadModule(void* Lib) {
-  std::lock_guard<std::recursive_mutex> guard(Mutex_);
+  std::lock_guard<zplat::RecursiveMutex> guard(Mutex_);
   std::string name = ModuleName(Lib);
   if (!name.empty()) {
     Unloads.push_back(name);
@@ -225,19 +225,19 @@ void TestEnv::UnloadModule(void* Lib) {
 // ---- the idle timer ----
 
 void TestEnv::StartIdleTimer(uint32_t Ms) {
-  std::lock_guard<std::recursive_mutex> guard(Mutex_);
+  std::lock_guard<zplat::RecursiveMutex> guard(Mutex_);
   TimerStarts.push_back(Ms);
 }
 
 void TestEnv::StopIdleTimer() {
-  std::lock_guard<std::recursive_mutex> guard(Mutex_);
+  std::lock_guard<zplat::RecursiveMutex> guard(Mutex_);
   ++TimerStops;
 }
 
 // ---- faults ----
 
 void TestEnv::Inject(Service S, Fault F) {
-  std::lock_guard<std::recursive_mutex> guard(Mutex_);
+  std::lock_guard<zplat::RecursiveMutex> guard(Mutex_);
   Countdown& c = Faults_[Index(S)];
   c.Armed = true;
   c.F = std::move(F);
@@ -245,12 +245,12 @@ void TestEnv::Inject(Service S, Fault F) {
 }
 
 void TestEnv::Heal(Service S) {
-  std::lock_guard<std::recursive_mutex> guard(Mutex_);
+  std::lock_guard<zplat::RecursiveMutex> guard(Mutex_);
   Faults_[Index(S)].Armed = false;
 }
 
 void TestEnv::HealAll() {
-  std::lock_guard<std::recursive_mutex> guard(Mutex_);
+  std::lock_guard<zplat::RecursiveMutex> guard(Mutex_);
   for (Countdown& c : Faults_) c.Armed = false;
 }
 
@@ -258,7 +258,7 @@ int TestEnv::Calls(Service S) const { return Calls_[Index(S)]; }
 int TestEnv::Failures(Service S) const { return Failures_[Index(S)]; }
 
 bool TestEnv::Fails(Service S, const std::string& Path) {
-  std::lock_guard<std::recursive_mutex> guard(Mutex_);
+  std::lock_guard<zplat::RecursiveMutex> guard(Mutex_);
   ++Calls_[Index(S)];
   Countdown& c = Faults_[Index(S)];
   if (!c.Armed) return false;

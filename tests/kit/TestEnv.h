@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "platform/Env.h"
+#include "platform/Mutex.h"
 
 namespace zvtest {
 
@@ -192,7 +193,7 @@ class TestEnv : public zplat::EnvWrapper {
   std::map<void*, std::string> RealModules_;  // forwarded loads, by handle
   std::map<std::string, int> References_;
   zplat::Env* Previous_ = nullptr;
-  std::recursive_mutex Mutex_;
+  zplat::RecursiveMutex Mutex_;
 };
 
 }  // namespace zvtest
