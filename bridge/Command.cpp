@@ -33,9 +33,9 @@ struct TCommandCall {
   char* Host;
   std::string ParamStr;
   std::string Working;
-  std::string CMD;
+  std::string CMD = {};
   int32_t EnableCut = 0;
-  std::string BarCode;
+  std::string BarCode = {};
   bool Print = false;  // CUTCHECK or BARCODE asks for the epilogue's print
   int32_t Result = 999;
 };

@@ -46,7 +46,9 @@ class DriverFaultTest : public FaultTest {
   }
   // The current driver, initialised again when a fault left it otherwise.
   TFiscRegDriver* Current() {
-    if (!GetCurrentDriver() || !GetCurrentDriver()->Initialized) EXPECT_TRUE(DoInit());
+    if (!GetCurrentDriver() || !GetCurrentDriver()->Initialized) {
+      EXPECT_TRUE(DoInit());
+    }
     return GetCurrentDriver();
   }
   int References() const { return Env.References("fr0"); }

@@ -49,7 +49,9 @@ TEST_P(UnfiscalBlocks, RegisterReceivesTheseBlocks) {
   EXPECT_EQ(r, 0);
   EXPECT_EQ(Blocks(), c.Expected);
   for (const zvtest::UnfiscalCall& p : fr().Prints) EXPECT_EQ(p.Reserved, 0);
-  if (!c.Expected.empty()) EXPECT_EQ(fr().Numbers, std::set<int32_t>{1});
+  if (!c.Expected.empty()) {
+    EXPECT_EQ(fr().Numbers, std::set<int32_t>{1});
+  }
 }
 
 const std::string kQr = "CutAfterPrint=0\r\n[Barcode]\r\nType=QrCode\r\n";

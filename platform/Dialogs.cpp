@@ -59,7 +59,7 @@ DialogOperator SetDialogOperator(DialogOperator op) {
 void ReleaseDialogOperator() {
   DialogOperator* op;
   {
-    std::lock_guard<std::mutex> hold(g_operatorLock);
+    std::lock_guard<zplat::Mutex> hold(g_operatorLock);
     op = g_operator;
     g_operator = nullptr;
   }

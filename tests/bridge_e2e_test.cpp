@@ -851,8 +851,11 @@ TEST_F(BridgeE2E, AWholeShiftCallsEveryExport) {
     void* p = library_->Find(name);
     EXPECT_NE(p, nullptr) << name;
 #if defined(_WIN32)
-    for (const auto& [n, ordinal] : kOrdinals)
-      if (std::string(n) == name) EXPECT_EQ(library_->FindOrdinal(ordinal), p) << name;
+    for (const auto& [n, ordinal] : kOrdinals) {
+      if (std::string(n) == name) {
+        EXPECT_EQ(library_->FindOrdinal(ordinal), p) << name;
+      }
+    }
 #endif
     return p;
   };
