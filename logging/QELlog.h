@@ -12,8 +12,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "platform/Env.h"
 #include "platform/Mutex.h"
@@ -48,9 +50,13 @@ class aTLog {
 
   // Writes Msg when the level filter lets it pass; answers Msg, or "" when it was filtered out.
   std::string Log(const std::string& Msg, int8_t Level);
+  // The level filter alone.
+  bool Passes(int8_t Level) const;
   // The write path without the filter; never lets an error out and always answers Msg.
   std::string WriteLine(const std::string& Msg, int8_t Level);
   std::string BuildStamp(int32_t Kind, int8_t Level);
+  // BuildStamp's text appended to Out.
+  void AppendStamp(std::string& Out, int32_t Kind, int8_t Level);
   // One framed line of exactly 79 visible characters; answers it with its line end.
   std::string WriteBanner(const std::string& Title, char Fill);
 
@@ -88,6 +94,18 @@ class aTLog {
 
  protected:
   zplat::RecursiveMutex CritSect;
+
+ private:
+  // The date and time texts of the second that the last stamp showed: a line costs a calendar conversion
+  // and two locale formats only when the clock's second has changed since (or the environment with it).
+  struct TStampTexts {
+    zplat::Env* Env = nullptr;
+    zplat::MomentSecond Second{0, -1};
+    std::string Date, Time;
+  };
+  void AppendDateTime(std::string& Out, size_t Start, int32_t Kind, zplat::Env* Env);
+  zplat::Mutex StampTextsLock_;
+  TStampTexts StampTexts_;
 };
 
 // The calls that may be given a null log (the process-wide log before it exists or after it is gone); they
@@ -103,6 +121,27 @@ void SetStampKind(aTLog* L, int32_t Kind);
 void Lock(aTLog* L);
 void Unlock(aTLog* L);
 void DoFlush(aTLog* L);
+
+// The same level calls with the message given in pieces, which are joined only when the line passes the
+// filter: what the callers on the hot paths use, so that a message costs no texts of its own on the way.
+//     Info(GetGlobalLog(), {"[PrintReceiptItem]: IntQuantity = ", TLogNumber(quantity)});
+using TLogParts = std::initializer_list<std::string_view>;
+void Log(aTLog* L, TLogParts Parts, int8_t Level);
+void Error(aTLog* L, TLogParts Parts);
+void Info(aTLog* L, TLogParts Parts);
+void Detail(aTLog* L, TLogParts Parts);
+void Debug(aTLog* L, TLogParts Parts);
+
+// The decimal text of a number as one piece of such a message, made without the heap.
+class TLogNumber {
+ public:
+  explicit TLogNumber(int64_t Value);
+  operator std::string_view() const { return std::string_view(Text_, Size_); }
+
+ private:
+  char Text_[24];
+  size_t Size_;
+};
 
 // A log in a text file, opened so that other processes may read it while a second writer is refused.
 class aTLogFile : public aTLog {

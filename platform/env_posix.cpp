@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <locale.h>
+#include <pthread.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -60,16 +61,47 @@ struct ProfileLine {
   std::string key, value;
 };
 
-bool LoadProfileSection(const std::string& file, const std::string& section, std::vector<ProfileLine>& out) {
-  // A name without a folder lies in the Windows folder, which this system does not have.
-  if (file.find('/') == std::string::npos) return false;
-  int fd = ::open(FindFileNameCase(file).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  std::string data;
-  char buf[8192];
-  ssize_t n;
+// The name as given first: the case search runs only when nothing of that name exists, since an entry of
+// exactly that name wins it anyway. `op` answers false and leaves errno when it fails.
+template <typename Op>
+bool WithNameCase(const std::string& path, Op op) {
+  if (op(path.c_str())) return true;
+  if (errno != ENOENT && errno != ENOTDIR) return false;
+  const std::string found = FindFileNameCase(path);
+  return found != path && op(found.c_str());
+}
+
+int OpenExisting(const std::string& path, int flags) {
+  int fd = -1;
+  WithNameCase(path, [&fd, flags](const char* p) { return (fd = ::open(p, flags)) >= 0; });
+  return fd;
+}
+
+// The whole of an open file into `data`, sized by the file so that a text whose memory is large enough
+// already takes it without growing; a file that is not a plain one is read to its end in pieces.
+bool ReadOpenFile(int fd, std::string& data) {
+  data.clear();
+  struct stat st;
+  const size_t want = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+  data.resize(want);
+  size_t got = 0;
+  ssize_t n = 0;
+  while (got < want && (n = ::read(fd, &data[got], want - got)) > 0) got += static_cast<size_t>(n);
+  if (n < 0) return false;
+  if (want > 0) {
+    data.resize(got);  // a file that shrank meanwhile: what it held
+    return true;
+  }
+  char buf[65536];
   while ((n = ::read(fd, buf, sizeof buf)) > 0) data.append(buf, static_cast<size_t>(n));
-  ::close(fd);
+  return n == 0;
+}
+
+// A name without a folder lies in the Windows folder, which this system does not have.
+bool IsInSystemFolder(const std::string& file) { return file.find('/') == std::string::npos; }
+
+// The section's lines from the bytes of a profile file.
+bool ParseProfileSection(const std::string& data, const std::string& section, std::vector<ProfileLine>& out) {
   std::string want = Lower(Trim(section));
   bool inSection = false, found = false;
   size_t pos = 0;
@@ -101,10 +133,52 @@ bool LoadProfileSection(const std::string& file, const std::string& section, std
   return found;
 }
 
+bool LoadProfileSection(const std::string& file, const std::string& section, std::vector<ProfileLine>& out) {
+  if (IsInSystemFolder(file)) return false;
+  int fd = OpenExisting(file, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string data;
+  bool read = ReadOpenFile(fd, data);
+  ::close(fd);
+  return read && ParseProfileSection(data, section, out);
+}
+
+// The lines of a profile file that the caller has read: none when it could not be read, or when the system
+// reader would not look for it there.
+bool ProfileSectionOf(const std::string& file, const std::string* data, const std::string& section,
+                      std::vector<ProfileLine>& out) {
+  return data && !IsInSystemFolder(file) && ParseProfileSection(*data, section, out);
+}
+
 std::string StripQuotes(std::string v) {
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
   if (v.size() > 2047) v.resize(2047);
   return v;
+}
+
+// The value of the first line of that key, compared without regard to case.
+bool FindKey(const std::vector<ProfileLine>& lines, const std::string& key, std::string& value) {
+  std::string want = Lower(Trim(key));
+  for (const ProfileLine& l : lines) {
+    if (Lower(l.key) == want) {
+      value = StripQuotes(l.value);
+      return true;
+    }
+  }
+  return false;
+}
+
+// As the platform's ini object lists a section: every key once, with the value that a read of it finds.
+std::vector<std::string> SectionList(const std::vector<ProfileLine>& lines) {
+  std::vector<std::string> out;
+  std::vector<std::string> seen;
+  for (const ProfileLine& l : lines) {
+    std::string k = Lower(l.key);
+    if (std::find(seen.begin(), seen.end(), k) != seen.end()) continue;
+    seen.push_back(k);
+    out.push_back(l.key + "=" + StripQuotes(l.value));
+  }
+  return out;
 }
 
 std::string Convert(const char* to, const char* from, const std::string& text) {
@@ -199,6 +273,12 @@ std::string FormatMoment(double when, const char* fmt) {
   return std::string(buf, n);
 }
 
+// The calling thread's identifier once asked for. A child made by fork is a new thread of a new process:
+// the thread that made it asks again there.
+thread_local uint32_t t_threadId = 0;
+void ForgetThreadId() { t_threadId = 0; }
+const int g_forkHandler = pthread_atfork(nullptr, nullptr, ForgetThreadId);
+
 class PosixEnv final : public Env {
  public:
   double Now() override {
@@ -230,7 +310,11 @@ class PosixEnv final : public Env {
   std::string ShortDateText(double when) override { return FormatMoment(when, "%x"); }
   std::string LongTimeText(double when) override { return FormatMoment(when, "%X"); }
 
-  uint32_t CurrentThreadId() override { return static_cast<uint32_t>(syscall(SYS_gettid)); }
+  uint32_t CurrentThreadId() override {
+    // Asked for at every stamped log line; a thread's identifier never changes, so the system is asked once.
+    if (t_threadId == 0) t_threadId = static_cast<uint32_t>(syscall(SYS_gettid));
+    return t_threadId;
+  }
   int32_t UsedVirtualMemory() override {
     int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;
@@ -257,19 +341,26 @@ class PosixEnv final : public Env {
     char buf[4096];
     return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
   }
-  bool ChangeDirectory(const std::string& dir) override { return ::chdir(FindFileNameCase(dir).c_str()) == 0; }
+  bool ChangeDirectory(const std::string& dir) override {
+    return WithNameCase(dir, [](const char* p) { return ::chdir(p) == 0; });
+  }
 
   bool DirectoryExists(const std::string& path) override {
     struct stat st;
-    return ::stat(FindFileNameCase(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return WithNameCase(path, [&st](const char* p) { return ::stat(p, &st) == 0; }) && S_ISDIR(st.st_mode);
   }
   bool FileExists(const std::string& path) override {
     struct stat st;
-    return ::stat(FindFileNameCase(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return WithNameCase(path, [&st](const char* p) { return ::stat(p, &st) == 0; }) && S_ISREG(st.st_mode);
   }
+  // Making a name needs the case search first: a folder whose name differs only in case is the one meant.
   bool MakeDirectory(const std::string& path) override { return ::mkdir(FindFileNameCase(path).c_str(), 0777) == 0; }
-  bool RemoveFile(const std::string& path) override { return ::unlink(FindFileNameCase(path).c_str()) == 0; }
-  bool RemoveFolder(const std::string& path) override { return ::rmdir(FindFileNameCase(path).c_str()) == 0; }
+  bool RemoveFile(const std::string& path) override {
+    return WithNameCase(path, [](const char* p) { return ::unlink(p) == 0; });
+  }
+  bool RemoveFolder(const std::string& path) override {
+    return WithNameCase(path, [](const char* p) { return ::rmdir(p) == 0; });
+  }
   std::vector<std::string> ListFiles(const std::string& dir, const std::string& suffix) override {
     std::vector<std::string> names;
     std::string folder = dir.empty() ? std::string(".") : FindFileNameCase(dir);
@@ -288,13 +379,12 @@ class PosixEnv final : public Env {
   }
   bool ReadWholeFile(const std::string& path, std::string& data) override {
     data.clear();
-    int fd = ::open(FindFileNameCase(path).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenExisting(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    char buf[65536];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0) data.append(buf, static_cast<size_t>(n));
+    bool read = ReadOpenFile(fd, data);
     ::close(fd);
-    return n == 0;
+    if (!read) data.clear();
+    return read;
   }
   bool WriteWholeFile(const std::string& path, const std::string& data) override {
     // Written beside the file and put in its place only when whole, so that a disk filling up in the
@@ -345,29 +435,23 @@ class PosixEnv final : public Env {
   bool ProfileString(const std::string& file, const std::string& section, const std::string& key,
                      std::string& value) override {
     std::vector<ProfileLine> lines;
-    if (!LoadProfileSection(file, section, lines)) return false;
-    std::string want = Lower(Trim(key));
-    for (const ProfileLine& l : lines) {
-      if (Lower(l.key) == want) {
-        value = StripQuotes(l.value);
-        return true;
-      }
-    }
-    return false;
+    return LoadProfileSection(file, section, lines) && FindKey(lines, key, value);
   }
   std::vector<std::string> ProfileSection(const std::string& file, const std::string& section) override {
-    // As the platform's ini object lists a section: every key once, with the value that a read of it finds.
     std::vector<ProfileLine> lines;
-    std::vector<std::string> out;
-    if (!LoadProfileSection(file, section, lines)) return out;
-    std::vector<std::string> seen;
-    for (const ProfileLine& l : lines) {
-      std::string k = Lower(l.key);
-      if (std::find(seen.begin(), seen.end(), k) != seen.end()) continue;
-      seen.push_back(k);
-      out.push_back(l.key + "=" + StripQuotes(l.value));
-    }
-    return out;
+    if (!LoadProfileSection(file, section, lines)) return {};
+    return SectionList(lines);
+  }
+  bool ProfileStringIn(const std::string& file, const std::string* data, const std::string& section,
+                       const std::string& key, std::string& value) override {
+    std::vector<ProfileLine> lines;
+    return ProfileSectionOf(file, data, section, lines) && FindKey(lines, key, value);
+  }
+  std::vector<std::string> ProfileSectionIn(const std::string& file, const std::string* data,
+                                            const std::string& section) override {
+    std::vector<ProfileLine> lines;
+    if (!ProfileSectionOf(file, data, section, lines)) return {};
+    return SectionList(lines);
   }
 
   bool ProductVersion(uint16_t parts[4]) override {

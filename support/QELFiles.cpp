@@ -156,6 +156,12 @@ bool SameName(const std::string& a, const char* b, size_t bLen) {
 TMemIniFile::TMemIniFile(const std::string& FileName) {
   std::string data;
   if (FileName.empty() || !zplat::GetEnv()->ReadWholeFile(FileName, data)) return;
+  Parse(data);
+}
+
+TMemIniFile::TMemIniFile(TText Text) { Parse(Text.Data); }
+
+void TMemIniFile::Parse(const std::string& data) {
   TSection* current = nullptr;
   size_t pos = 0;
   while (pos < data.size()) {
@@ -215,20 +221,50 @@ std::unique_ptr<TCustomIniFile> OpenIniFile(const std::string& FileName, uint8_t
 // ---- the two-reader rule ----
 
 namespace {
-constexpr uint8_t kMemoryReader = 1;
-constexpr uint8_t kSystemReader = 0;
+
+// One reading of an ini file serves both readers: the memory reader is made from its bytes, and the system
+// reader is asked over them (on Windows it reads the file itself, as the private-profile functions do).
+class TIniReading {
+ public:
+  explicit TIniReading(const std::string& FileName)
+      : FileName_(FileName), Read_(!FileName.empty() && zplat::GetEnv()->ReadWholeFile(FileName, Data_)) {
+    if (!Read_) Data_.clear();
+  }
+  TIniReading(const TIniReading&) = delete;
+  TIniReading& operator=(const TIniReading&) = delete;
+
+  bool SystemValue(const std::string& Section, const std::string& Key, std::string& Value) {
+    return zplat::GetEnv()->ProfileStringIn(FileName_, Read_ ? &Data_ : nullptr, Section, Key, Value);
+  }
+  std::vector<std::string> SystemSection(const std::string& Section) {
+    return zplat::GetEnv()->ProfileSectionIn(FileName_, Read_ ? &Data_ : nullptr, Section);
+  }
+  TMemIniFile Memory() const { return TMemIniFile(TMemIniFile::TText{Data_}); }
+
+ private:
+  const std::string& FileName_;
+  std::string Data_;
+  bool Read_;
+};
+
 }  // namespace
 
+// The system reader's answer wins, so the memory reader is consulted only where that gives none.
 int32_t IniReadInteger(const std::string& FileName, const std::string& Section, const std::string& Key,
                        int32_t Default) {
-  int32_t fromMemory = OpenIniFile(FileName, kMemoryReader)->ReadInteger(Section, Key, Default);
-  return OpenIniFile(FileName, kSystemReader)->ReadInteger(Section, Key, fromMemory);
+  TIniReading ini(FileName);
+  std::string value;
+  int32_t system = 0;
+  if (ini.SystemValue(Section, Key, value) && TryParamStrToInt(value, system)) return system;
+  return ini.Memory().ReadInteger(Section, Key, Default);
 }
 
 std::string IniReadString(const std::string& FileName, const std::string& Section, const std::string& Key,
                           const std::string& Default) {
-  std::string fromMemory = OpenIniFile(FileName, kMemoryReader)->ReadString(Section, Key, Default);
-  return OpenIniFile(FileName, kSystemReader)->ReadString(Section, Key, fromMemory);
+  TIniReading ini(FileName);
+  std::string value;
+  if (ini.SystemValue(Section, Key, value)) return value;
+  return ini.Memory().ReadString(Section, Key, Default);
 }
 
 int32_t DefaultIniReadInteger(const std::string& Section, const std::string& Key, int32_t Default) {
@@ -240,9 +276,9 @@ std::string DefaultIniReadString(const std::string& Section, const std::string& 
 }
 
 void IniReadSectionValues(const std::string& FileName, const std::string& Section, std::vector<std::string>& List) {
-  List.clear();
-  OpenIniFile(FileName, kSystemReader)->ReadSectionValues(Section, List);
-  if (List.empty()) OpenIniFile(FileName, kMemoryReader)->ReadSectionValues(Section, List);
+  TIniReading ini(FileName);
+  List = ini.SystemSection(Section);
+  if (List.empty()) ini.Memory().ReadSectionValues(Section, List);
 }
 
 // ---- version ----

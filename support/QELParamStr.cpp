@@ -260,10 +260,16 @@ std::string UnescapeText(const std::string& text) { return DecodeEscapes(text, k
 
 std::string ParamIntToStr(int32_t value) { return std::to_string(value); }
 
-int32_t ParamStrToInt(const std::string& text, int32_t def) {
+bool TryParamStrToInt(const std::string& text, int32_t& value) {
   int64_t v = 0;
-  if (!TryStrToInt64(text, v) || v < INT32_MIN || v > INT32_MAX) return def;
-  return static_cast<int32_t>(v);
+  if (!TryStrToInt64(text, v) || v < INT32_MIN || v > INT32_MAX) return false;
+  value = static_cast<int32_t>(v);
+  return true;
+}
+
+int32_t ParamStrToInt(const std::string& text, int32_t def) {
+  int32_t v = def;
+  return TryParamStrToInt(text, v) ? v : def;
 }
 
 std::string ParamFloatToStr(long double value) {

@@ -44,6 +44,8 @@ std::string ParamIntToStr(int32_t value);
 // Blanks before, an optional sign, decimal digits or hexadecimal ones after "$", "x" or "0x"; nothing after;
 // within the 32-bit signed range. Anything else gives `def`.
 int32_t ParamStrToInt(const std::string& text, int32_t def);
+// The same reading: whether the text is such a number, and then its value.
+bool TryParamStrToInt(const std::string& text, int32_t& value);
 // General notation, at most 15 significant digits, "." as separator: 0.5 gives "0.5", 12 gives "12",
 // 1e20 gives "1E20".
 std::string ParamFloatToStr(long double value);
