@@ -38,7 +38,11 @@ double EncodeDateTime(int year, int month, int day, int hour, int minute, int se
   if (month < 1) month = 1;
   if (month > 12) month = 12;
   double date = static_cast<double>(DaysFromCivil(year, month, day) - kEpoch);
-  double time = (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + msec) / 86400000.0;
+  return MomentOf(date, hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + msec);
+}
+
+double MomentOf(double date, double dayMs) {
+  double time = dayMs / 86400000.0;
   // Day numbers before the epoch count the time of day away from zero, as the platform's do.
   return date >= 0 ? date + time : date - time;
 }

@@ -203,6 +203,8 @@ Env* SetEnv(Env* env);
 
 // Days since 30 December 1899 for a calendar date and time (proleptic Gregorian), and back.
 double EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec);
+// A moment from its date (EncodeDateTime at midnight) and the milliseconds into that day.
+double MomentOf(double date, double dayMs);
 struct DateTimeParts {
   int year, month, day, hour, minute, second, msec;
 };

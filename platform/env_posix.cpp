@@ -22,6 +22,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string_view>
 
 #include "platform/Env.h"
 #include "platform/FileNameCase.h"
@@ -101,34 +102,53 @@ bool ReadOpenFile(int fd, std::string& data) {
 bool IsInSystemFolder(const std::string& file) { return file.find('/') == std::string::npos; }
 
 // The section's lines from the bytes of a profile file.
+std::string_view TrimView(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+bool SameAsciiName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The section's lines from the bytes of a profile file; only the lines of the section become texts.
 bool ParseProfileSection(const std::string& data, const std::string& section, std::vector<ProfileLine>& out) {
-  std::string want = Lower(Trim(section));
+  const std::string_view want = TrimView(section);
+  const std::string_view all(data);
   bool inSection = false, found = false;
   size_t pos = 0;
-  while (pos < data.size()) {
-    size_t eol = data.find_first_of("\r\n", pos);
-    if (eol == std::string::npos) eol = data.size();
-    std::string line = Trim(data.substr(pos, eol - pos));
+  while (pos < all.size()) {
+    size_t eol = all.find_first_of("\r\n", pos);
+    if (eol == std::string_view::npos) eol = all.size();
+    std::string_view line = TrimView(all.substr(pos, eol - pos));
     pos = eol + 1;
     if (line.empty()) continue;
     if (line[0] == '[') {
       if (found && inSection) break;  // only the first section of that name counts
       size_t close = line.find(']');
-      std::string name = Lower(Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
-      inSection = name == want;
+      inSection = SameAsciiName(TrimView(line.substr(1, close == std::string_view::npos ? close : close - 1)), want);
       found = found || inSection;
       continue;
     }
     if (!inSection || line[0] == ';') continue;
     size_t eq = line.find('=');
     ProfileLine pl;
-    if (eq == std::string::npos) {
+    if (eq == std::string_view::npos) {
       pl.key = line;
     } else {
-      pl.key = Trim(line.substr(0, eq));
-      pl.value = Trim(line.substr(eq + 1));
+      pl.key = TrimView(line.substr(0, eq));
+      pl.value = TrimView(line.substr(eq + 1));
     }
-    out.push_back(pl);
+    out.push_back(std::move(pl));
   }
   return found;
 }
@@ -218,6 +238,26 @@ std::string Convert(const char* to, const char* from, const std::string& text) {
   return out;
 }
 
+// The UTF-8 of every windows-1251 byte, as the converter gives it for that byte alone.
+struct Cp1251Table {
+  char bytes[256][4];
+  uint8_t size[256];
+};
+
+const Cp1251Table& Cp1251ToUtf8() {
+  static const Cp1251Table table = [] {
+    Cp1251Table t{};
+    for (int c = 0; c < 256; ++c) {
+      std::string utf8 = Convert("UTF-8", "CP1251", std::string(1, static_cast<char>(c)));
+      if (utf8.size() > sizeof t.bytes[c]) utf8 = "?";
+      std::memcpy(t.bytes[c], utf8.data(), utf8.size());
+      t.size[c] = static_cast<uint8_t>(utf8.size());
+    }
+    return t;
+  }();
+  return table;
+}
+
 locale_t NewUserLocale() {
   locale_t l = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
   return l ? l : newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
@@ -285,17 +325,22 @@ class PosixEnv final : public Env {
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     // The calendar conversion costs more than the rest of a log line; every reading within one second
-    // shares the conversion made at its first.
-    thread_local time_t lastSecs = -1;
-    thread_local struct tm lastTm {};
-    if (ts.tv_sec != lastSecs) {
+    // shares the day number and the time of day that the first one worked out.
+    struct Second {
+      time_t secs = -1;
+      double date = 0, dayMs = 0;
+    };
+    thread_local Second t_last;
+    Second& last = t_last;
+    if (ts.tv_sec != last.secs) {
       time_t secs = ts.tv_sec;
-      localtime_r(&secs, &lastTm);
-      lastSecs = secs;
+      struct tm t {};
+      localtime_r(&secs, &t);
+      last.date = EncodeDateTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, 0, 0, 0, 0);
+      last.dayMs = t.tm_hour * 3600000.0 + t.tm_min * 60000.0 + t.tm_sec * 1000.0;
+      last.secs = secs;
     }
-    const struct tm& t = lastTm;
-    return EncodeDateTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
-                          static_cast<int>(ts.tv_nsec / 1000000));
+    return MomentOf(last.date, last.dayMs + static_cast<int>(ts.tv_nsec / 1000000));
   }
   uint32_t TickCount() override {
     struct timespec ts;
@@ -495,7 +540,19 @@ class PosixEnv final : public Env {
   void StartIdleTimer(uint32_t) override {}
   void StopIdleTimer() override {}
 
-  std::string AnsiToUtf8(const std::string& text) override { return Convert("UTF-8", "CP1251", text); }
+  std::string AnsiToUtf8(const std::string& text) override {
+    // By a table, each byte's UTF-8 made once by the converter itself: every document goes down in UTF-8,
+    // and a long receipt's costs the converter many times what the table costs.
+    const Cp1251Table& table = Cp1251ToUtf8();
+    size_t size = 0;
+    for (unsigned char c : text) size += table.size[c];
+    std::string out(size, '\0');
+    char* o = &out[0];
+    for (unsigned char c : text) {
+      for (uint8_t i = 0; i < table.size[c]; ++i) *o++ = table.bytes[c][i];
+    }
+    return out;
+  }
   std::string Utf8ToAnsi(const std::string& text) override { return Convert("CP1251", "UTF-8", text); }
 
  private:
