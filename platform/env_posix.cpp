@@ -127,8 +127,8 @@ bool ParseProfileSection(const std::string& data, const std::string& section, st
   bool inSection = false, found = false;
   size_t pos = 0;
   while (pos < all.size()) {
-    size_t eol = all.find_first_of("\r\n", pos);
-    if (eol == std::string_view::npos) eol = all.size();
+    size_t eol = pos;
+    while (eol < all.size() && all[eol] != '\r' && all[eol] != '\n') ++eol;
     std::string_view line = TrimView(all.substr(pos, eol - pos));
     pos = eol + 1;
     if (line.empty()) continue;

@@ -1,6 +1,7 @@
 #include "support/QELFiles.h"
 
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "platform/Env.h"
@@ -112,7 +113,7 @@ namespace {
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-std::string Trim(const std::string& s) {
+std::string_view TrimView(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && IsBlank(s[b])) ++b;
   while (e > b && IsBlank(s[e - 1])) --e;
@@ -163,28 +164,33 @@ TMemIniFile::TMemIniFile(TText Text) { Parse(Text.Data); }
 
 void TMemIniFile::Parse(const std::string& data) {
   TSection* current = nullptr;
+  const std::string_view all(data);
   size_t pos = 0;
-  while (pos < data.size()) {
+  while (pos < all.size()) {
     // CR LF, a lone CR and a lone LF each end a line.
-    size_t eol = data.find_first_of("\r\n", pos);
-    if (eol == std::string::npos) eol = data.size();
-    std::string line = Trim(data.substr(pos, eol - pos));
+    size_t eol = pos;
+    while (eol < all.size() && all[eol] != '\r' && all[eol] != '\n') ++eol;
+    std::string_view line = TrimView(all.substr(pos, eol - pos));
     pos = eol;
-    if (pos < data.size() && data[pos] == '\r') ++pos;
-    if (pos < data.size() && data[pos] == '\n') ++pos;
+    if (pos < all.size() && all[pos] == '\r') ++pos;
+    if (pos < all.size() && all[pos] == '\n') ++pos;
 
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[' && line.back() == ']') {
-      Sections_.push_back(TSection{Trim(line.substr(1, line.size() - 2)), {}});
+      Sections_.push_back(TSection{std::string(TrimView(line.substr(1, line.size() - 2))), {}});
       current = &Sections_.back();
       continue;
     }
     if (!current) continue;
     size_t eq = line.find('=');
-    if (eq == std::string::npos)
-      current->Lines.push_back(line);
-    else
-      current->Lines.push_back(Trim(line.substr(0, eq)) + "=" + Trim(line.substr(eq + 1)));
+    if (eq == std::string_view::npos) {
+      current->Lines.emplace_back(line);
+    } else {
+      std::string_view key = TrimView(line.substr(0, eq)), value = TrimView(line.substr(eq + 1));
+      std::string& kept = current->Lines.emplace_back();
+      kept.reserve(key.size() + 1 + value.size());
+      kept.append(key).append(1, '=').append(value);
+    }
   }
 }
 

@@ -180,7 +180,7 @@ std::string Expand(const std::string& tmpl, char delimiter, const TemplateLookup
 
 // ---- escaping ----
 
-std::string EncodeEscapes(const std::string& text, const std::string& specials, const std::string& letters) {
+std::string EncodeEscapes(const std::string& text, std::string_view specials, std::string_view letters) {
   std::string r;
   r.reserve(text.size());
   for (char c : text) {
@@ -199,7 +199,7 @@ std::string EncodeEscapes(const std::string& text, const std::string& specials, 
   return r;
 }
 
-std::string DecodeEscapes(const std::string& text, const std::string& specials, const std::string& letters) {
+std::string DecodeEscapes(const std::string& text, std::string_view specials, std::string_view letters) {
   const size_t n = text.size();
   std::string r;
   r.reserve(n);
@@ -331,13 +331,20 @@ bool ParamStrToBool(const std::string& text) { return ParamStrToInt(text, 0) != 
 // ---- lookup and reading ----
 
 bool FindParam(const std::string& params, const std::string& key, int32_t& start, int32_t& length) {
+  // The first "&KEY=" of "&" + PARAMS + "&", both in upper case, found in place: a key begins the text or
+  // follows an "&", and an "=" follows it.
   const std::string escaped = EscapeParamText(key);
-  const std::string haystack = "&" + UpperAZ(params) + "&";
-  const std::string pattern = "&" + UpperAZ(escaped) + "=";
-  const size_t found = haystack.find(pattern);
+  const size_t keySize = escaped.size();
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  size_t found = npos;
+  for (size_t p = 0; p + keySize < params.size() && found == npos; ++p) {
+    if ((p > 0 && params[p - 1] != '&') || params[p + keySize] != '=') continue;
+    size_t i = 0;
+    while (i < keySize && upper(params[p + i]) == upper(escaped[i])) ++i;
+    if (i == keySize) found = p;
+  }
   if (found == npos) return false;
-  // The haystack is shifted by its leading "&", so `found` is where the key starts in params.
-  const size_t valueStart = found + escaped.size() + 1;
+  const size_t valueStart = found + keySize + 1;
   size_t valueEnd = params.find('&', valueStart);
   if (valueEnd == npos) valueEnd = params.size();
   start = static_cast<int32_t>(valueStart + 1);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 // ---- escaping ----
 
@@ -30,10 +31,10 @@ inline constexpr char kDecodeSpecials[] = "/&=#|{}[]";
 inline constexpr char kDecodeLetters[] = "/AENDOCoc";
 
 // A special character becomes "/" and the letter at its place; any other character below 32 "#code;".
-std::string EncodeEscapes(const std::string& text, const std::string& specials, const std::string& letters);
+std::string EncodeEscapes(const std::string& text, std::string_view specials, std::string_view letters);
 // The reverse, also reading "#code;" (";" optional, at most three digits, low eight bits of the number) and
 // "#$hh"; an unreadable "#" code becomes "?", an unknown "/" code stays as it is. Never longer than text.
-std::string DecodeEscapes(const std::string& text, const std::string& specials, const std::string& letters);
+std::string DecodeEscapes(const std::string& text, std::string_view specials, std::string_view letters);
 std::string EscapeParamText(const std::string& text);
 std::string EscapeListItem(const std::string& text);
 std::string UnescapeText(const std::string& text);
