@@ -136,8 +136,10 @@ int32_t WriteInstanceFile(const std::string& FileName, const std::string& Text, 
   std::lock_guard<std::mutex> hold(BridgeState().GlobalLock);
   try {
     if (Refusal) throw Exception(Refusal);
+    // A text without a zero byte, as every document is, goes out as it is, not as a copy.
     size_t zero = Text.find('\0');
-    if (!zplat::GetEnv()->WriteWholeFile(FileName, zero == std::string::npos ? Text : Text.substr(0, zero)))
+    zplat::Env* env = zplat::GetEnv();
+    if (!(zero == std::string::npos ? env->WriteWholeFile(FileName, Text) : env->WriteWholeFile(FileName, Text.substr(0, zero))))
       throw Exception("Cannot create file \"" + FileName + "\"");
     result = 0;
   } catch (...) {

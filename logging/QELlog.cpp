@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "support/QELFiles.h"
@@ -24,7 +25,8 @@ constexpr StampName kStampNames[] = {
 
 // Text as a stamp field padded to Width with Fill: right-aligned, a longer text keeping only its last Width
 // characters.
-void AppendPadded(std::string& Out, std::string_view Text, size_t Width, char Fill) {
+template <typename TOut>
+void AppendPadded(TOut& Out, std::string_view Text, size_t Width, char Fill) {
   if (Text.size() >= Width) {
     Out.append(Text.substr(Text.size() - Width));
     return;
@@ -40,7 +42,8 @@ std::string_view DecimalText(T Value, char (&Buf)[24]) {
 }
 
 // Upper-case hexadecimal with at least MinDigits digits.
-void AppendHex(std::string& Out, uint32_t Value, size_t MinDigits) {
+template <typename TOut>
+void AppendHex(TOut& Out, uint32_t Value, size_t MinDigits) {
   char buf[8];
   size_t n = 0;
   do {
@@ -51,7 +54,8 @@ void AppendHex(std::string& Out, uint32_t Value, size_t MinDigits) {
   while (n > 0) Out += buf[--n];
 }
 
-void AppendLevelColumn(std::string& Out, int8_t Level) {
+template <typename TOut>
+void AppendLevelColumn(TOut& Out, int8_t Level) {
   if (Level >= kLevelDebug) {
     Out += '*';
     AppendHex(Out, static_cast<unsigned>(Level - kLevelDebug), 1);
@@ -60,6 +64,7 @@ void AppendLevelColumn(std::string& Out, int8_t Level) {
   char buf[24];
   const size_t at = Out.size();
   AppendPadded(Out, DecimalText(static_cast<int>(Level), buf), 2, ' ');
+  if (Out.size() <= at) return;
   switch (Level) {
     case 1: Out[at] = 'F'; break;
     case 2: Out[at] = 'E'; break;
@@ -67,6 +72,44 @@ void AppendLevelColumn(std::string& Out, int8_t Level) {
     default: break;
   }
 }
+
+// A line's stamp on the stack, so that a line costs no heap for it. A stamp longer than it holds (a date
+// or time text of unusual length) is noticed, and the line is then stamped on the heap.
+class TStampText {
+ public:
+  size_t size() const { return Size_; }
+  char& operator[](size_t I) { return Text_[I]; }
+  bool Overflow() const { return Overflow_; }
+  std::string_view View() const { return std::string_view(Text_, Size_); }
+  void append(std::string_view S) {
+    if (S.size() > sizeof Text_ - Size_) {
+      Overflow_ = true;
+      return;
+    }
+    std::memcpy(Text_ + Size_, S.data(), S.size());
+    Size_ += S.size();
+  }
+  void append(size_t N, char C) {
+    if (N > sizeof Text_ - Size_) {
+      Overflow_ = true;
+      return;
+    }
+    std::memset(Text_ + Size_, C, N);
+    Size_ += N;
+  }
+  TStampText& operator+=(char C) {
+    append(1, C);
+    return *this;
+  }
+
+ private:
+  char Text_[200];
+  size_t Size_ = 0;
+  bool Overflow_ = false;
+};
+
+// The largest line whose buffer a log keeps for the next line.
+constexpr size_t kKeptLineSize = 65536;
 
 }  // namespace
 
@@ -95,15 +138,33 @@ std::string aTLog::WriteLine(const std::string& Msg, int8_t Level) {
   } catch (...) {
   }
   try {
-    // The whole line in one buffer, the stamp first: it is built before the lock is taken.
-    std::string line;
-    line.reserve(Msg.size() + LineEnd.size() + 96);
-    if (StampOn) AppendStamp(line, StampKind, Level);
-    line.append("> ", 2);
-    line += Msg;
-    line += LineEnd;
+    // The stamp first, before the lock is taken; then the line is put together in the object's own
+    // buffer, whose memory serves line after line. A line written from inside the output (by a subclass)
+    // and a stamp too long for the stack get buffers of their own.
+    TStampText stamp;
+    std::string heapStamp;
+    if (StampOn) {
+      AppendStampTo(stamp, StampKind, Level);
+      if (stamp.Overflow()) AppendStampTo(heapStamp, StampKind, Level);
+    }
+    const std::string_view stampText = stamp.Overflow() ? std::string_view(heapStamp) : stamp.View();
     {
       std::lock_guard<std::recursive_mutex> guard(CritSect);
+      std::string own;
+      std::string& line = LineBusy_ ? own : Line_;
+      struct TRelease {
+        aTLog& Log;
+        bool Held;
+        ~TRelease() {
+          if (!Held) return;
+          Log.LineBusy_ = false;
+          if (Log.Line_.capacity() > kKeptLineSize) std::string().swap(Log.Line_);
+        }
+      } release{*this, !LineBusy_};
+      LineBusy_ = true;
+      line.clear();
+      line.reserve(stampText.size() + 2 + Msg.size() + LineEnd.size());
+      line.append(stampText).append("> ", 2).append(Msg).append(LineEnd);
       WriteText(line);
     }
     if (AutoFlush) DoFlush();
@@ -123,7 +184,10 @@ std::string aTLog::BuildStamp(int32_t Kind, int8_t Level) {
   return stamp;
 }
 
-void aTLog::AppendStamp(std::string& Out, int32_t Kind, int8_t Level) {
+void aTLog::AppendStamp(std::string& Out, int32_t Kind, int8_t Level) { AppendStampTo(Out, Kind, Level); }
+
+template <typename TOut>
+void aTLog::AppendStampTo(TOut& Out, int32_t Kind, int8_t Level) {
   zplat::Env* env = zplat::GetEnv();
   const size_t start = Out.size();
   // One blank between fields, none before the first.
@@ -142,7 +206,7 @@ void aTLog::AppendStamp(std::string& Out, int32_t Kind, int8_t Level) {
   }
   if (Kind & kStampAppTime) {
     next();
-    Out += AppTimeStr();
+    Out.append(std::string_view(AppTimeStr()));
   }
   if (Kind & kStampElapsedTime) {
     uint32_t now = env->TickCount();
@@ -167,7 +231,8 @@ void aTLog::AppendStamp(std::string& Out, int32_t Kind, int8_t Level) {
   }
 }
 
-void aTLog::AppendDateTime(std::string& Out, size_t Start, int32_t Kind, zplat::Env* Env) {
+template <typename TOut>
+void aTLog::AppendDateTime(TOut& Out, size_t Start, int32_t Kind, zplat::Env* Env) {
   // One reading of the clock serves both fields, so that a line written at midnight cannot pair the new
   // day's date with the old day's time.
   const double now = Env->Now();
@@ -182,11 +247,11 @@ void aTLog::AppendDateTime(std::string& Out, size_t Start, int32_t Kind, zplat::
   }
   if (Kind & kStampDate) {
     if (Out.size() > Start) Out += ' ';
-    Out += StampTexts_.Date;
+    Out.append(std::string_view(StampTexts_.Date));
   }
   if (Kind & kStampTime) {
     if (Out.size() > Start) Out += ' ';
-    Out += StampTexts_.Time;
+    Out.append(std::string_view(StampTexts_.Time));
   }
 }
 

@@ -103,9 +103,15 @@ class aTLog {
     zplat::MomentSecond Second{0, -1};
     std::string Date, Time;
   };
-  void AppendDateTime(std::string& Out, size_t Start, int32_t Kind, zplat::Env* Env);
+  template <typename TOut>
+  void AppendStampTo(TOut& Out, int32_t Kind, int8_t Level);
+  template <typename TOut>
+  void AppendDateTime(TOut& Out, size_t Start, int32_t Kind, zplat::Env* Env);
   zplat::Mutex StampTextsLock_;
   TStampTexts StampTexts_;
+  // The buffer of the line being written, under CritSect; busy while its output runs.
+  std::string Line_;
+  bool LineBusy_ = false;
 };
 
 // The calls that may be given a null log (the process-wide log before it exists or after it is gone); they

@@ -181,9 +181,18 @@ std::string Expand(const std::string& tmpl, char delimiter, const TemplateLookup
 // ---- escaping ----
 
 std::string EncodeEscapes(const std::string& text, std::string_view specials, std::string_view letters) {
+  // Most texts (the keys looked up, above all) hold nothing to escape and come back as they are.
+  auto changes = [&](char c) {
+    const size_t k = specials.find(c);
+    return (k != npos && k < letters.size()) || static_cast<unsigned char>(c) < 32;
+  };
+  size_t plain = 0;
+  while (plain < text.size() && !changes(text[plain])) ++plain;
+  if (plain == text.size()) return text;
   std::string r;
-  r.reserve(text.size());
-  for (char c : text) {
+  r.reserve(text.size() + 8);
+  r.append(text, 0, plain);
+  for (char c : std::string_view(text).substr(plain)) {
     const size_t k = specials.find(c);
     if (k != npos && k < letters.size()) {
       r += '/';
@@ -200,6 +209,8 @@ std::string EncodeEscapes(const std::string& text, std::string_view specials, st
 }
 
 std::string DecodeEscapes(const std::string& text, std::string_view specials, std::string_view letters) {
+  // Only "/" and "#" begin an escape.
+  if (text.find_first_of("/#") == npos) return text;
   const size_t n = text.size();
   std::string r;
   r.reserve(n);

@@ -14,7 +14,7 @@
 //   document converted to UTF-8, the folder tested again and the file removed;
 // - the final request: its two ini readings (zolvane.ini);
 // - the log: every line the library wrote for the receipt, byte for byte, one write per line on one open
-//   file.
+//   file, each among the steps where the library wrote it.
 // The register's own work is nothing, so nothing of it is in either figure.
 //
 // Times are the process's CPU time, which other programs on the machine disturb less than the clock on the
@@ -161,16 +161,46 @@ class Utf8Table {
 };
 
 // What the floor replays for one receipt, taken from the library's run of it.
-struct TRecord {
-  std::string Head;                // the instance file after the opening
-  std::vector<std::string> Items;  // each item's element, in order
-  std::string Document;            // the document sent, as the closing finished it
-  std::vector<std::string> Lines;  // the log, one entry per write
+// Where the lines of one item fall among its steps: the lines before its first ini reading, before its
+// second, before the instance file is read, before it is written, and the rest.
+struct TItemLines {
+  size_t Begin, Ini1, Ini2, Read, Write, End;
 };
+
+struct TRecord {
+  std::string Head;                 // the instance file after the opening
+  std::vector<std::string> Items;   // each item's element, in order
+  std::string Document;             // the document sent, as the closing finished it
+  std::vector<std::string> Lines;   // the log, one entry per write
+  size_t OpeningLines = 0;          // the opening's lines, the first of Lines
+  std::vector<TItemLines> ItemLines;  // the items' lines, in order; the closing's follow the last
+};
+
+// The index of the first line at or after From that holds Text, or Lines.size().
+size_t FindLine(const std::vector<std::string>& Lines, size_t From, const char* Text) {
+  while (From < Lines.size() && Lines[From].find(Text) == std::string::npos) ++From;
+  return From;
+}
 
 TRecord Record(const std::string& log) {
   TRecord r;
   r.Lines = LibraryLines(log);
+  // The lines fall among the steps as the library wrote them: each step of the floor follows the line the
+  // library writes just before the same step.
+  r.OpeningLines = std::min(FindLine(r.Lines, 0, "[BeginFiscalReceipt] :: EXIT") + 1, r.Lines.size());
+  for (size_t at = r.OpeningLines;;) {
+    TItemLines item;
+    item.Begin = at;
+    item.End = FindLine(r.Lines, at, "[PrintReceiptItem]: ***************End");
+    if (item.End == r.Lines.size()) break;
+    ++item.End;
+    item.Ini1 = FindLine(r.Lines, at, "[PrintReceiptItem]: ParamStr = ") + 1;
+    item.Ini2 = FindLine(r.Lines, item.Ini1, "[PrintReceiptItem]: After Total = ") + 1;
+    item.Read = FindLine(r.Lines, item.Ini2, "[PrintReceiptItem]: GetFiscalXML; Instance = ") + 1;
+    item.Write = FindLine(r.Lines, item.Read, "[PrintReceiptItem]: SetFiscalXML; Instance = ") + 1;
+    r.ItemLines.push_back(item);
+    at = item.End;
+  }
   const std::string kSent = "[EndFiscalReceipt] : FiscalXML = ";
   size_t at = log.find(kSent);
   if (at == std::string::npos) return r;
@@ -199,22 +229,32 @@ struct TFloorBuffers {
 void FloorReceipt(const TRecord& r, const TFloorFiles& f, const Utf8Table& utf8, TFloorBuffers& b,
                   benchfloor::LogFile& log) {
   using namespace benchfloor;
+  auto lines = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to && i < r.Lines.size(); ++i) log.Write(r.Lines[i].data(), r.Lines[i].size());
+  };
   // The opening: the library's own ini file (database-less or not) and zolvane.ini (custom properties),
   // then the head.
   ReadAll(f.OwnIni.c_str(), b.Ini);
   ReadAll(f.OwnIni.c_str(), b.Ini);
   FolderExists(f.Folder.c_str());
   ReplaceBeside(f.Instance.c_str(), f.Part.c_str(), r.Head.data(), r.Head.size());
-  for (const std::string& item : r.Items) {
+  lines(0, r.OpeningLines);
+  for (size_t i = 0; i < r.Items.size(); ++i) {
+    const TItemLines& at = i < r.ItemLines.size() ? r.ItemLines[i] : TItemLines{0, 0, 0, 0, 0, 0};
+    lines(at.Begin, at.Ini1);
     ReadAll(f.OwnIni.c_str(), b.Ini);
+    lines(at.Ini1, at.Ini2);
     ReadAll(f.DriverIni.c_str(), b.Ini);
+    lines(at.Ini2, at.Read);
     FolderExists(f.Folder.c_str());
     ReadAll(f.Instance.c_str(), b.Text);
-    b.Text += item;
+    b.Text += r.Items[i];
+    lines(at.Read, at.Write);
     FolderExists(f.Folder.c_str());
     ReplaceBeside(f.Instance.c_str(), f.Part.c_str(), b.Text.data(), b.Text.size());
+    lines(at.Write, at.End);
   }
-  // The closing and the final request.
+  // The closing and the final request, their lines after them.
   FolderExists(f.Folder.c_str());
   ReadAll(f.Instance.c_str(), b.Text);
   ReadAll(f.OwnIni.c_str(), b.Ini);
@@ -223,7 +263,7 @@ void FloorReceipt(const TRecord& r, const TFloorFiles& f, const Utf8Table& utf8,
   Remove(f.Instance.c_str());
   ReadAll(f.OwnIni.c_str(), b.Ini);
   ReadAll(f.OwnIni.c_str(), b.Ini);
-  for (const std::string& line : r.Lines) log.Write(line.data(), line.size());
+  lines(r.ItemLines.empty() ? r.OpeningLines : r.ItemLines.back().End, r.Lines.size());
 }
 
 // One trial: a batch of receipts of one size, on one side. Seconds of CPU time and of the wall clock.
@@ -313,7 +353,8 @@ int main(int argc, char** argv) {
   for (int items : kSizes) {
     if (!LibraryReceipt(api, items, serial++)) status = 1;
     records[items] = Record(tail.Take());
-    if (records[items].Lines.empty() || records[items].Document.empty()) {
+    if (records[items].Lines.empty() || records[items].Document.empty() ||
+        records[items].ItemLines.size() != records[items].Items.size()) {
       std::fprintf(stderr, "no log or no document for %d items\n", items);
       return 1;
     }
