@@ -160,11 +160,12 @@ TMemIniFile::TMemIniFile(const std::string& FileName) {
   Parse(data);
 }
 
-TMemIniFile::TMemIniFile(TText Text) { Parse(Text.Data); }
+namespace {
 
-void TMemIniFile::Parse(const std::string& data) {
-  TSection* current = nullptr;
-  const std::string_view all(data);
+// The lines of an ini text as the memory reader keeps them, trimmed, in order: Visit(true, name) for a
+// section's "[name]" line, Visit(false, line) for every other kept line. Visit answers whether to go on.
+template <typename TVisit>
+void ScanIniText(std::string_view all, TVisit Visit) {
   size_t pos = 0;
   while (pos < all.size()) {
     // CR LF, a lone CR and a lone LF each end a line.
@@ -176,22 +177,51 @@ void TMemIniFile::Parse(const std::string& data) {
     if (pos < all.size() && all[pos] == '\n') ++pos;
 
     if (line.empty() || line[0] == ';') continue;
-    if (line[0] == '[' && line.back() == ']') {
-      Sections_.push_back(TSection{std::string(TrimView(line.substr(1, line.size() - 2))), {}});
-      current = &Sections_.back();
-      continue;
-    }
-    if (!current) continue;
-    size_t eq = line.find('=');
-    if (eq == std::string_view::npos) {
-      current->Lines.emplace_back(line);
-    } else {
-      std::string_view key = TrimView(line.substr(0, eq)), value = TrimView(line.substr(eq + 1));
-      std::string& kept = current->Lines.emplace_back();
-      kept.reserve(key.size() + 1 + value.size());
-      kept.append(key).append(1, '=').append(value);
-    }
+    const bool header = line[0] == '[' && line.back() == ']';
+    if (!Visit(header, header ? TrimView(line.substr(1, line.size() - 2)) : line)) return;
   }
+}
+
+// A kept line as the memory reader holds it: the blanks around its first "=" removed.
+void AppendKeptLine(std::string& Out, std::string_view Line) {
+  size_t eq = Line.find('=');
+  if (eq == std::string_view::npos) {
+    Out.append(Line);
+    return;
+  }
+  std::string_view key = TrimView(Line.substr(0, eq)), value = TrimView(Line.substr(eq + 1));
+  Out.reserve(key.size() + 1 + value.size());
+  Out.append(key).append(1, '=').append(value);
+}
+
+// The lines of the first section of that name, as the memory reader holds them, each given to Visit,
+// which answers whether to go on.
+template <typename TVisit>
+void ScanIniSection(std::string_view all, const std::string& Section, TVisit Visit) {
+  bool inSection = false;
+  ScanIniText(all, [&](bool header, std::string_view text) {
+    if (header) {
+      if (inSection) return false;  // only the first section of a name counts
+      inSection = SameName(Section, text.data(), text.size());
+      return true;
+    }
+    return !inSection || Visit(text);
+  });
+}
+
+}  // namespace
+
+void TMemIniFile::Parse(const std::string& data) {
+  TSection* current = nullptr;
+  ScanIniText(data, [&](bool header, std::string_view text) {
+    if (header) {
+      Sections_.push_back(TSection{std::string(text), {}});
+      current = &Sections_.back();
+    } else if (current) {
+      AppendKeptLine(current->Lines.emplace_back(), text);
+    }
+    return true;
+  });
 }
 
 const TMemIniFile::TSection* TMemIniFile::FindSection(const std::string& Name) const {
@@ -245,7 +275,27 @@ class TIniReading {
   std::vector<std::string> SystemSection(const std::string& Section) {
     return zplat::GetEnv()->ProfileSectionIn(FileName_, Read_ ? &Data_ : nullptr, Section);
   }
-  TMemIniFile Memory() const { return TMemIniFile(TMemIniFile::TText{Data_}); }
+  // The memory reader's answers over the same bytes, found without keeping the whole file.
+  bool MemoryValue(const std::string& Section, const std::string& Key, std::string& Value) const {
+    bool found = false;
+    ScanIniSection(Data_, Section, [&](std::string_view line) {
+      size_t eq = line.find('=');
+      if (eq == std::string_view::npos) return true;  // a line without "=" names no key
+      std::string_view key = TrimView(line.substr(0, eq));
+      if (!SameName(Key, key.data(), key.size())) return true;
+      Value = TrimView(line.substr(eq + 1));
+      found = true;
+      return false;
+    });
+    return found;
+  }
+  void MemorySection(const std::string& Section, std::vector<std::string>& List) const {
+    List.clear();
+    ScanIniSection(Data_, Section, [&](std::string_view line) {
+      AppendKeptLine(List.emplace_back(), line);
+      return true;
+    });
+  }
 
  private:
   const std::string& FileName_;
@@ -262,7 +312,7 @@ int32_t IniReadInteger(const std::string& FileName, const std::string& Section, 
   std::string value;
   int32_t system = 0;
   if (ini.SystemValue(Section, Key, value) && TryParamStrToInt(value, system)) return system;
-  return ini.Memory().ReadInteger(Section, Key, Default);
+  return ini.MemoryValue(Section, Key, value) ? ParamStrToInt(value, Default) : Default;
 }
 
 std::string IniReadString(const std::string& FileName, const std::string& Section, const std::string& Key,
@@ -270,7 +320,7 @@ std::string IniReadString(const std::string& FileName, const std::string& Sectio
   TIniReading ini(FileName);
   std::string value;
   if (ini.SystemValue(Section, Key, value)) return value;
-  return ini.Memory().ReadString(Section, Key, Default);
+  return ini.MemoryValue(Section, Key, value) ? value : Default;
 }
 
 int32_t DefaultIniReadInteger(const std::string& Section, const std::string& Key, int32_t Default) {
@@ -284,7 +334,7 @@ std::string DefaultIniReadString(const std::string& Section, const std::string& 
 void IniReadSectionValues(const std::string& FileName, const std::string& Section, std::vector<std::string>& List) {
   TIniReading ini(FileName);
   List = ini.SystemSection(Section);
-  if (List.empty()) ini.Memory().ReadSectionValues(Section, List);
+  if (List.empty()) ini.MemorySection(Section, List);
 }
 
 // ---- version ----

@@ -86,11 +86,6 @@ class TIniFile : public TCustomIniFile {
 class TMemIniFile : public TCustomIniFile {
  public:
   explicit TMemIniFile(const std::string& FileName);
-  // Over the bytes of a file that the caller has read ("" for one that could not be read).
-  struct TText {
-    const std::string& Data;
-  };
-  explicit TMemIniFile(TText Text);
   bool ReadValue(const std::string& Section, const std::string& Key, std::string& Value) override;
   // Every kept line of the section in file order, lines without "=" included.
   void ReadSectionValues(const std::string& Section, std::vector<std::string>& List) override;

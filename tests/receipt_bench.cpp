@@ -380,7 +380,6 @@ int main(int argc, char** argv) {
     }
     t.Cpu = (benchfloor::CpuSeconds() - cpu0) / n;
     t.Wall = std::chrono::duration<double>(WallClock::now() - wall0).count() / n;
-    if (!t.Floor) tail.Take();  // the library's log so far, so that the next reading stays small
   }
 
   std::printf("CPU time per receipt (ms); %s\n", "median and best of the trials, ratio library / floor");
