@@ -1,8 +1,8 @@
 #include "logging/QELlog.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "support/QELFiles.h"
@@ -86,16 +86,14 @@ class TStampText {
       Overflow_ = true;
       return;
     }
-    std::memcpy(Text_ + Size_, S.data(), S.size());
-    Size_ += S.size();
+    for (char c : S) Text_[Size_++] = c;  // a few characters at a time
   }
   void append(size_t N, char C) {
     if (N > sizeof Text_ - Size_) {
       Overflow_ = true;
       return;
     }
-    std::memset(Text_ + Size_, C, N);
-    Size_ += N;
+    while (N-- > 0) Text_[Size_++] = C;
   }
   TStampText& operator+=(char C) {
     append(1, C);
@@ -143,9 +141,10 @@ std::string aTLog::WriteLine(const std::string& Msg, int8_t Level) {
     // and a stamp too long for the stack get buffers of their own.
     TStampText stamp;
     std::string heapStamp;
+    double moment = NAN;
     if (StampOn) {
-      AppendStampTo(stamp, StampKind, Level);
-      if (stamp.Overflow()) AppendStampTo(heapStamp, StampKind, Level);
+      AppendStampTo(stamp, StampKind, Level, &moment);
+      if (stamp.Overflow()) AppendStampTo(heapStamp, StampKind, Level, &moment);
     }
     const std::string_view stampText = stamp.Overflow() ? std::string_view(heapStamp) : stamp.View();
     {
@@ -156,6 +155,7 @@ std::string aTLog::WriteLine(const std::string& Msg, int8_t Level) {
         aTLog& Log;
         bool Held;
         ~TRelease() {
+          Log.LineMoment_ = NAN;
           if (!Held) return;
           Log.LineBusy_ = false;
           if (Log.Line_.capacity() > kKeptLineSize) std::string().swap(Log.Line_);
@@ -165,6 +165,7 @@ std::string aTLog::WriteLine(const std::string& Msg, int8_t Level) {
       line.clear();
       line.reserve(stampText.size() + 2 + Msg.size() + LineEnd.size());
       line.append(stampText).append("> ", 2).append(Msg).append(LineEnd);
+      LineMoment_ = moment;
       WriteText(line);
     }
     if (AutoFlush) DoFlush();
@@ -187,7 +188,7 @@ std::string aTLog::BuildStamp(int32_t Kind, int8_t Level) {
 void aTLog::AppendStamp(std::string& Out, int32_t Kind, int8_t Level) { AppendStampTo(Out, Kind, Level); }
 
 template <typename TOut>
-void aTLog::AppendStampTo(TOut& Out, int32_t Kind, int8_t Level) {
+void aTLog::AppendStampTo(TOut& Out, int32_t Kind, int8_t Level, double* Moment) {
   zplat::Env* env = zplat::GetEnv();
   const size_t start = Out.size();
   // One blank between fields, none before the first.
@@ -199,7 +200,7 @@ void aTLog::AppendStampTo(TOut& Out, int32_t Kind, int8_t Level) {
     next();
     AppendLevelColumn(Out, Level);
   }
-  if (Kind & (kStampDate | kStampTime)) AppendDateTime(Out, start, Kind, env);
+  if (Kind & (kStampDate | kStampTime)) AppendDateTime(Out, start, Kind, env, Moment);
   if (Kind & kStampOSTime) {
     next();
     AppendPadded(Out, DecimalText(env->TickCount(), buf), 9, '0');
@@ -232,10 +233,11 @@ void aTLog::AppendStampTo(TOut& Out, int32_t Kind, int8_t Level) {
 }
 
 template <typename TOut>
-void aTLog::AppendDateTime(TOut& Out, size_t Start, int32_t Kind, zplat::Env* Env) {
+void aTLog::AppendDateTime(TOut& Out, size_t Start, int32_t Kind, zplat::Env* Env, double* Moment) {
   // One reading of the clock serves both fields, so that a line written at midnight cannot pair the new
   // day's date with the old day's time.
   const double now = Env->Now();
+  if (Moment) *Moment = now;
   const zplat::MomentSecond second = zplat::SecondOf(now);
   std::lock_guard<std::mutex> hold(StampTextsLock_);
   if (StampTexts_.Env != Env || !(StampTexts_.Second == second)) {
@@ -328,7 +330,10 @@ void Detail(aTLog* L, TLogParts Parts) { Log(L, Parts, kLevelDetail); }
 void Debug(aTLog* L, TLogParts Parts) { Log(L, Parts, kLevelDebug); }
 
 TLogNumber::TLogNumber(int64_t Value) {
-  std::to_chars_result r = std::to_chars(Text_, Text_ + sizeof Text_, Value);
+  // In 32 bits where the number fits: a 64-bit division is a call of its own on a 32-bit target.
+  std::to_chars_result r = Value >= INT32_MIN && Value <= INT32_MAX
+                               ? std::to_chars(Text_, Text_ + sizeof Text_, static_cast<int32_t>(Value))
+                               : std::to_chars(Text_, Text_ + sizeof Text_, Value);
   Size_ = static_cast<size_t>(r.ptr - Text_);
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <mutex>
@@ -94,6 +95,9 @@ class aTLog {
 
  protected:
   zplat::RecursiveMutex CritSect;
+  // While a stamped line's output runs (under CritSect): the clock reading its stamp showed, so that the
+  // output asks the clock no second time for that line; NaN for any other text.
+  double LineMoment_ = NAN;
 
  private:
   // The date and time texts of the second that the last stamp showed: a line costs a calendar conversion
@@ -103,10 +107,11 @@ class aTLog {
     zplat::MomentSecond Second{0, -1};
     std::string Date, Time;
   };
+  // Moment receives the clock reading of the date and time fields, when the stamp has them.
   template <typename TOut>
-  void AppendStampTo(TOut& Out, int32_t Kind, int8_t Level);
+  void AppendStampTo(TOut& Out, int32_t Kind, int8_t Level, double* Moment = nullptr);
   template <typename TOut>
-  void AppendDateTime(TOut& Out, size_t Start, int32_t Kind, zplat::Env* Env);
+  void AppendDateTime(TOut& Out, size_t Start, int32_t Kind, zplat::Env* Env, double* Moment);
   zplat::Mutex StampTextsLock_;
   TStampTexts StampTexts_;
   // The buffer of the line being written, under CritSect; busy while its output runs.
