@@ -139,7 +139,9 @@ int32_t WriteInstanceFile(const std::string& FileName, const std::string& Text, 
     // A text without a zero byte, as every document is, goes out as it is, not as a copy.
     size_t zero = Text.find('\0');
     zplat::Env* env = zplat::GetEnv();
-    if (!(zero == std::string::npos ? env->WriteWholeFile(FileName, Text) : env->WriteWholeFile(FileName, Text.substr(0, zero))))
+    bool written = zero == std::string::npos ? env->WriteWholeFile(FileName, Text)
+                                             : env->WriteWholeFile(FileName, Text.substr(0, zero));
+    if (!written)
       throw Exception("Cannot create file \"" + FileName + "\"");
     result = 0;
   } catch (...) {
