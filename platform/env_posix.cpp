@@ -101,7 +101,7 @@ bool ReadOpenFile(int fd, std::string& data) {
 // A name without a folder lies in the Windows folder, which this system does not have.
 bool IsInSystemFolder(const std::string& file) { return file.find('/') == std::string::npos; }
 
-// The section's lines from the bytes of a profile file.
+// Characters of code 32 and below removed at both ends, without a copy.
 std::string_view TrimView(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
@@ -315,8 +315,8 @@ std::string FormatMoment(double when, const char* fmt) {
 
 // The calling thread's identifier once asked for. A child made by fork is a new thread of a new process:
 // the thread that made it asks again there.
-thread_local uint32_t t_threadId = 0;
-void ForgetThreadId() { t_threadId = 0; }
+thread_local uint32_t g_threadId = 0;
+void ForgetThreadId() { g_threadId = 0; }
 const int g_forkHandler = pthread_atfork(nullptr, nullptr, ForgetThreadId);
 
 class PosixEnv final : public Env {
@@ -330,8 +330,8 @@ class PosixEnv final : public Env {
       time_t secs = -1;
       double date = 0, dayMs = 0;
     };
-    thread_local Second t_last;
-    Second& last = t_last;
+    thread_local Second lastSecond;
+    Second& last = lastSecond;
     if (ts.tv_sec != last.secs) {
       time_t secs = ts.tv_sec;
       struct tm t {};
@@ -357,8 +357,8 @@ class PosixEnv final : public Env {
 
   uint32_t CurrentThreadId() override {
     // Asked for at every stamped log line; a thread's identifier never changes, so the system is asked once.
-    if (t_threadId == 0) t_threadId = static_cast<uint32_t>(syscall(SYS_gettid));
-    return t_threadId;
+    if (g_threadId == 0) g_threadId = static_cast<uint32_t>(syscall(SYS_gettid));
+    return g_threadId;
   }
   int32_t UsedVirtualMemory() override {
     int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);

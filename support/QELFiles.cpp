@@ -258,8 +258,9 @@ std::unique_ptr<TCustomIniFile> OpenIniFile(const std::string& FileName, uint8_t
 
 namespace {
 
-// One reading of an ini file serves both readers: the memory reader is made from its bytes, and the system
-// reader is asked over them (on Windows it reads the file itself, as the private-profile functions do).
+// One reading of an ini file serves both readers: the memory reader's answers are found in its bytes by the
+// memory reader's own rules, and the system reader is asked over them (on Windows it reads the file itself,
+// as the private-profile functions do).
 class TIniReading {
  public:
   explicit TIniReading(const std::string& FileName)
