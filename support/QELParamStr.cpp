@@ -290,7 +290,12 @@ std::string ParamFloatToStr(long double value) {
   // 15 significant digits, correctly rounded, then laid out by hand: fixed notation while the point
   // stays within the 15 digits and the value is at least 0.0001, else "d.dddE[-]x".
   char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+  // A value that a double holds exactly (every host amount does) has the same digits from the double's
+  // conversion, which costs a fraction of the extended one.
+  const double asDouble = static_cast<double>(value);
+  const auto res = static_cast<long double>(asDouble) == value
+                       ? std::to_chars(buf, buf + sizeof buf, asDouble, std::chars_format::scientific, 14)
+                       : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
   const std::string sci(buf, res.ptr);
   const bool negative = sci[0] == '-';
   const size_t mantStart = negative ? 1 : 0;
