@@ -49,13 +49,6 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
 // A private-profile file parsed the way the Windows profile functions read it: the first section of a name,
 // and in it the first key of a name, both compared without regard to case; values trimmed.
 struct ProfileLine {
@@ -178,9 +171,9 @@ std::string StripQuotes(std::string v) {
 
 // The value of the first line of that key, compared without regard to case.
 bool FindKey(const std::vector<ProfileLine>& lines, const std::string& key, std::string& value) {
-  std::string want = Lower(Trim(key));
+  const std::string_view want = TrimView(key);
   for (const ProfileLine& l : lines) {
-    if (Lower(l.key) == want) {
+    if (SameAsciiName(l.key, want)) {
       value = StripQuotes(l.value);
       return true;
     }

@@ -376,7 +376,8 @@ bool ParamExists(const std::string& params, const std::string& key) {
 std::string GetParamStr(const std::string& params, const std::string& key, const std::string& def) {
   int32_t start = 0, length = 0;
   if (!FindParam(params, key, start, length)) return def;
-  return UnescapeText(params.substr(static_cast<size_t>(start) - 1, static_cast<size_t>(length)));
+  std::string value = params.substr(static_cast<size_t>(start) - 1, static_cast<size_t>(length));
+  return value.find_first_of("/#") == npos ? value : UnescapeText(value);
 }
 
 std::string GetParamStrOrEmpty(const std::string& params, const std::string& key) {
