@@ -274,7 +274,7 @@ struct TTrial {
 };
 
 int Batch(int items) { return items == 1 ? 40 : items == 10 ? 8 : items == 100 ? 2 : 1; }
-int Trials(int items) { return items == 1000 ? 5 : 15; }
+int Trials(int items) { return items == 1000 ? 7 : 25; }
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
