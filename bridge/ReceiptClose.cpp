@@ -29,7 +29,7 @@ constexpr char kLowerDriverBug[] = "Bug in the lower dirver";
 // The default that tells a missing "error_handling" entry from any value, an empty one included.
 constexpr char kNoErrorHandling[] = "{4451E36C-D204-40C5-894E-CB2323ED56E3}";
 
-void LogLine(const std::string& Text) { LogInfo(kTag + Text); }
+void LogLine(std::string_view Text) { LogInfo({kTag, Text}); }
 
 std::string PaymentElement(const char* Id, const std::string& Name, const std::string& TypeIndex, int64_t Value) {
   return std::string("<Payment Id=\"") + Id + "\"  Name=\"" + Name + "\" TypeIndex=\"" + TypeIndex + "\" Value=\"" +
@@ -140,7 +140,7 @@ int32_t DoEndFiscalReceipt(TFiscRegDriver* Driver, double CashSum, double CardSu
 
     if (send) {
       LogLine("--- FiscalXML ---");
-      LogLine("PreFiscalXML = " + doc);
+      LogInfo({kTag, "PreFiscalXML = ", doc});
       LogLine("WaitForBusy : BEGIN");
       try {
         WaitBusy(Driver);
@@ -163,7 +163,7 @@ int32_t DoEndFiscalReceipt(TFiscRegDriver* Driver, double CashSum, double CardSu
       LogLine("DocNumber : END");
       doc = bridgetext::ReplaceFirstText(doc, "<Receipt DocNumber=\"{%DocNumber%}\"",
                                          "<Receipt DocNumber=\"" + std::to_string(docNumber) + "\"");
-      LogLine("FiscalXML = " + doc);
+      LogInfo({kTag, "FiscalXML = ", doc});
       int32_t code = 999;
       if (Driver->ZFKFiscalDocument) {
         code = SendReceipt(Driver, doc, receipt);

@@ -21,8 +21,8 @@ namespace {
 
 constexpr char kTag[] = "[PrintReceiptItem]: ";
 
-void LogLine(const std::string& Name, const std::string& Value) { LogInfo(kTag + Name + Value); }
-void LogLine(const std::string& Name, int64_t Value) { LogLine(Name, std::to_string(Value)); }
+void LogLine(std::string_view Name, std::string_view Value) { LogInfo({kTag, Name, Value}); }
+void LogLine(std::string_view Name, int64_t Value) { LogInfo({kTag, Name, TLogNumber(Value)}); }
 const char* TrueFalse(bool B) { return B ? "True" : "False"; }
 
 // The setting's value for a tax index, 0 outside 0 to 6.
@@ -169,7 +169,7 @@ int32_t DoPrintReceiptItem(TFiscRegDriver* Driver, const char* Description, doub
     std::string markData = GetParamStr(params, "trueMarkData", "");
 
     LogLine("GetFiscalXML; Instance = ", instance);
-    std::string doc;
+    std::string& doc = Driver->ItemDocument;
     GetFiscalXML(instance, doc);
     if (doc.empty()) throw Exception("FiscalXML is none");
 
@@ -211,8 +211,7 @@ int32_t DoPrintReceiptItem(TFiscRegDriver* Driver, const char* Description, doub
       ++Driver->ItemCount;
       if (discounted) ++Driver->DiscountCount;
     }
-    LogInfo(std::string("[PrintReceiptItem]: Result = ") + std::to_string(result) +
-            " (Result=" + TrueFalse(result == 0) + ")");
+    LogInfo({"[PrintReceiptItem]: Result = ", TLogNumber(result), " (Result=", TrueFalse(result == 0), ")"});
     LogInfo("[PrintReceiptItem]: ***************End****************");
   } catch (...) {
     std::string msg = CaughtMessage();

@@ -27,19 +27,19 @@ void LogDebug(const std::string& Msg) { Debug(GetGlobalLog(), Msg); }
 // ---- the list ----
 
 TReceipt* TReceiptList::GuidFind(const std::string& GUID) {
-  LogDetail("GuidFind: CALL ( GUID=" + GUID + ") ");
+  LogDetail({"GuidFind: CALL ( GUID=", GUID, ") "});
   TReceipt* found = nullptr;
   {
     std::lock_guard<zplat::Mutex> hold(Lock_);
-    LogDetail("List.Count=" + std::to_string(Items_.size()) + " ");
+    LogDetail({"List.Count=", TLogNumber(Items_.size()), " "});
     for (size_t i = 0; i < Items_.size(); ++i) {
-      LogDetail("GuidFind : Step=" + std::to_string(i) + "; CALL ");
+      LogDetail({"GuidFind : Step=", TLogNumber(i), "; CALL "});
       if (Items_[i]->GUID == GUID) {
         LogDetail("GuidFind: is Find");
         found = Items_[i].get();
         break;
       }
-      LogDetail("GuidFind : Step=" + std::to_string(i) + "; EXIT ");
+      LogDetail({"GuidFind : Step=", TLogNumber(i), "; EXIT "});
     }
   }
   LogDetail("GuidFind: EXIT");
@@ -99,7 +99,7 @@ void GetGuidFromParamstr(const std::string& ParamStr, std::string& GUID) {
 void GetInstanceReceipt(const std::string& GUID, std::string& Instance) {
   LogDebug("[GetInstanceReceipt]: CALL");
   Instance = GetReceiptList()->GuidFind(GUID) ? GUID : std::string();
-  LogDebug("[GetInstanceReceipt]: EXIT. Result = " + Instance);
+  Debug(GetGlobalLog(), {"[GetInstanceReceipt]: EXIT. Result = ", Instance});
 }
 
 // ---- the files ----
@@ -138,12 +138,12 @@ std::string GetFiscalXMLFileName(const std::string& Instance) {
 void ReadFromFile(const std::string& FileName, std::string& Text) {
   Text.clear();
   try {
-    std::string data;
-    if (!zplat::GetEnv()->ReadWholeFile(FileName, data)) throw Exception("Cannot open file \"" + FileName + "\"");
-    size_t zero = data.find('\0');
-    if (zero != std::string::npos) data.resize(zero);
-    Text = std::move(data);
+    // Straight into the caller's text, whose memory an item keeps from call to call.
+    if (!zplat::GetEnv()->ReadWholeFile(FileName, Text)) throw Exception("Cannot open file \"" + FileName + "\"");
+    size_t zero = Text.find('\0');
+    if (zero != std::string::npos) Text.resize(zero);
   } catch (...) {
+    Text.clear();
     LogError("[ReadFromFile]: FileName = " + FileName + "; ErrorText = " + CaughtMessage());
   }
 }
@@ -156,11 +156,14 @@ int32_t WriteInstanceFile(const std::string& FileName, const std::string& Text, 
   std::lock_guard<zplat::Mutex> hold(BridgeState().GlobalLock);
   try {
     if (Refusal) throw Exception(Refusal);
+    // A text without a zero byte, as every document is, goes out as it is, not as a copy.
     size_t zero = Text.find('\0');
     std::string reason;
+    zplat::Env* env = zplat::GetEnv();
+    bool written = zero == std::string::npos ? env->WriteWholeFile(FileName, Text, reason)
+                                             : env->WriteWholeFile(FileName, Text.substr(0, zero), reason);
     // The system's reason alone: the pending error adds the file name.
-    if (!zplat::GetEnv()->WriteWholeFile(FileName, zero == std::string::npos ? Text : Text.substr(0, zero), reason))
-      throw Exception(reason);
+    if (!written) throw Exception(reason);
     result = 0;
   } catch (...) {
     std::string msg = CaughtMessage();

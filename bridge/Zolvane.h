@@ -66,6 +66,9 @@ class TFiscRegDriver {
   int32_t CashDrawerNumber = 0;
   bool OpenCashDrawerAfterEndFiscal = false;
   int64_t Total = 0;  // minor units
+  // The instance file's text while an item is added to it: read afresh at every item, its memory kept from
+  // item to item, so that a long receipt does not make and fault in a new buffer of its size each time.
+  std::string ItemDocument;
   int32_t DocNumberAdjustment = 0;
   bool EscBarcodeEnable = false;
   std::string BarcodeBegin, BarcodeEnd;

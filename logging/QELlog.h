@@ -11,9 +11,12 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "platform/Env.h"
 #include "platform/Mutex.h"
@@ -48,9 +51,13 @@ class aTLog {
 
   // Writes Msg when the level filter lets it pass; answers Msg, or "" when it was filtered out.
   std::string Log(const std::string& Msg, int8_t Level);
+  // The level filter alone.
+  bool Passes(int8_t Level) const;
   // The write path without the filter; never lets an error out and always answers Msg.
   std::string WriteLine(const std::string& Msg, int8_t Level);
   std::string BuildStamp(int32_t Kind, int8_t Level);
+  // BuildStamp's text appended to Out.
+  void AppendStamp(std::string& Out, int32_t Kind, int8_t Level);
   // One framed line of exactly 79 visible characters; answers it with its line end.
   std::string WriteBanner(const std::string& Title, char Fill);
 
@@ -88,6 +95,28 @@ class aTLog {
 
  protected:
   zplat::RecursiveMutex CritSect;
+  // While a stamped line's output runs (under CritSect): the clock reading its stamp showed, so that the
+  // output asks the clock no second time for that line; NaN for any other text.
+  double LineMoment_ = NAN;
+
+ private:
+  // The date and time texts of the second that the last stamp showed: a line costs a calendar conversion
+  // and two locale formats only when the clock's second has changed since (or the environment with it).
+  struct TStampTexts {
+    zplat::Env* Env = nullptr;
+    zplat::MomentSecond Second{0, -1};
+    std::string Date, Time;
+  };
+  // Moment receives the clock reading of the date and time fields, when the stamp has them.
+  template <typename TOut>
+  void AppendStampTo(TOut& Out, int32_t Kind, int8_t Level, double* Moment = nullptr);
+  template <typename TOut>
+  void AppendDateTime(TOut& Out, size_t Start, int32_t Kind, zplat::Env* Env, double* Moment);
+  zplat::Mutex StampTextsLock_;
+  TStampTexts StampTexts_;
+  // The buffer of the line being written, under CritSect; busy while its output runs.
+  std::string Line_;
+  bool LineBusy_ = false;
 };
 
 // The calls that may be given a null log (the process-wide log before it exists or after it is gone); they
@@ -103,6 +132,27 @@ void SetStampKind(aTLog* L, int32_t Kind);
 void Lock(aTLog* L);
 void Unlock(aTLog* L);
 void DoFlush(aTLog* L);
+
+// The same level calls with the message given in pieces, which are joined only when the line passes the
+// filter: what the callers on the hot paths use, so that a message costs no texts of its own on the way.
+//     Info(GetGlobalLog(), {"[PrintReceiptItem]: IntQuantity = ", TLogNumber(quantity)});
+using TLogParts = std::initializer_list<std::string_view>;
+void Log(aTLog* L, TLogParts Parts, int8_t Level);
+void Error(aTLog* L, TLogParts Parts);
+void Info(aTLog* L, TLogParts Parts);
+void Detail(aTLog* L, TLogParts Parts);
+void Debug(aTLog* L, TLogParts Parts);
+
+// The decimal text of a number as one piece of such a message, made without the heap.
+class TLogNumber {
+ public:
+  explicit TLogNumber(int64_t Value);
+  operator std::string_view() const { return std::string_view(Text_, Size_); }
+
+ private:
+  char Text_[24];
+  size_t Size_;
+};
 
 // A log in a text file, opened so that other processes may read it while a second writer is refused.
 class aTLogFile : public aTLog {

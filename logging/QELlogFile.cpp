@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 
 #include "logging/QELlog.h"
@@ -125,7 +126,9 @@ bool aTLogFile::Open(std::string& Name, bool Continuation, bool ComputeName) {
 }
 
 void aTLogFile::WriteText(const std::string& Text) {
-  if (zplat::GetEnv()->Now() > NextRotation) {
+  // A stamped line was written at the moment its stamp shows.
+  const double now = std::isnan(LineMoment_) ? zplat::GetEnv()->Now() : LineMoment_;
+  if (now > NextRotation) {
     const std::string Old = FileName;
     std::string New = CurrentFileName();
     WriteRaw("...next file is: " + New + LineEnd);

@@ -185,6 +185,75 @@ TEST_F(LogObjectTest, AppTimeCountsFromTheFirstAppTimeField) {
   EXPECT_EQ(other.BuildStamp(kStampAppTime, 2), "000002000");
 }
 
+// The date and time texts are made once a second: each line still shows the second the clock names then,
+// also across midnight, backwards and in another environment.
+TEST_F(LogObjectTest, StampsFollowTheClockFromLineToLine) {
+  struct Step {
+    int day, hour, minute, second, msec;
+    const char* stamp;
+  } steps[] = {
+      {19, 11, 47, 0, 0, "19.12.2026 11:47:00"},     {19, 11, 47, 0, 999, "19.12.2026 11:47:00"},
+      {19, 11, 47, 1, 0, "19.12.2026 11:47:01"},     {19, 23, 59, 59, 999, "19.12.2026 23:59:59"},
+      {20, 0, 0, 0, 0, "20.12.2026 00:00:00"},       {19, 11, 47, 1, 500, "19.12.2026 11:47:01"},
+  };
+  CaptureLog log;
+  log.StampKind = kStampDate | kStampTime;
+  for (const Step& s : steps) {
+    env_.MoveTo(2026, 12, s.day, s.hour, s.minute, s.second, s.msec);
+    log.Clear();
+    Error(&log, "m");
+    EXPECT_EQ(log.Text(), std::string(s.stamp) + "> m\r\n") << s.stamp;
+  }
+  // The last half millisecond of a day rounds into the next one, as the date routines count it.
+  env_.NowValue = zplat::EncodeDateTime(2026, 12, 20, 0, 0, 0, 0) - 0.0004 / 86400;
+  log.Clear();
+  Error(&log, "m");
+  EXPECT_EQ(log.Text(), "20.12.2026 00:00:00> m\r\n");
+
+  class OtherTexts : public zvtest::TestEnv {
+   public:
+    std::string ShortDateText(double) override { return "D"; }
+    std::string LongTimeText(double) override { return "T"; }
+  } other;
+  other.NowValue = env_.NowValue;
+  log.Clear();
+  Error(&log, "m");
+  EXPECT_EQ(log.Text(), "D T> m\r\n");
+}
+
+TEST_F(LogObjectTest, MessagesInPiecesAreFilteredAndJoined) {
+  CaptureLog log(4);
+  Info(&log, {"[Item]: Quantity = ", TLogNumber(-1234567890123), " (", TLogNumber(0), ")"});
+  Detail(&log, {"not ", "written"});
+  Error(&log, {"E"});
+  Debug(&log, {"not ", "written either"});
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{"[Item]: Quantity = -1234567890123 (0)", "E"}));
+  EXPECT_EQ(log.Text(), "> [Item]: Quantity = -1234567890123 (0)\r\n> E\r\n");
+  Info(nullptr, {"on ", "no log"});
+}
+
+// A line that the output itself writes, as a subclass may, comes out whole beside the one being written.
+TEST_F(LogObjectTest, LineWrittenFromInsideTheOutput) {
+  class Echo : public CaptureLog {
+   public:
+    Echo() : CaptureLog(10) {}
+    void WriteText(const std::string& Text) override {
+      if (!Inside_) {
+        Inside_ = true;
+        Info(this, "inner " + Text.substr(2, 5));
+        Inside_ = false;
+      }
+      CaptureLog::WriteText(Text);
+    }
+
+   private:
+    bool Inside_ = false;
+  } log;
+  Info(&log, "outer line");
+  Info(&log, "second line");
+  EXPECT_EQ(log.Text(), "> inner outer\r\n> outer line\r\n> inner secon\r\n> second line\r\n");
+}
+
 TEST_F(LogObjectTest, LinesWithoutStamp) {
   struct Case {
     bool stampOn;

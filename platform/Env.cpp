@@ -38,17 +38,39 @@ double EncodeDateTime(int year, int month, int day, int hour, int minute, int se
   if (month < 1) month = 1;
   if (month > 12) month = 12;
   double date = static_cast<double>(DaysFromCivil(year, month, day) - kEpoch);
-  double time = (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + msec) / 86400000.0;
+  return MomentOf(date, hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + msec);
+}
+
+double MomentOf(double date, double dayMs) {
+  double time = dayMs / 86400000.0;
   // Day numbers before the epoch count the time of day away from zero, as the platform's do.
   return date >= 0 ? date + time : date - time;
 }
 
+namespace {
+
+// A moment as whole days and the milliseconds of that day, rounded to the millisecond; moments out of the
+// platform's range count as 0. The milliseconds may reach a whole day when the rounding does.
+void SplitMoment(double& when, double& whole, long& ms) {
+  if (!std::isfinite(when) || when > 2958465.99999 || when < -693593.0) when = 0;
+  whole = std::trunc(when);
+  ms = std::lround(std::fabs(when - whole) * 86400000.0);
+}
+
+}  // namespace
+
+MomentSecond SecondOf(double when) {
+  double whole;
+  long ms;
+  SplitMoment(when, whole, ms);
+  return MomentSecond{whole, static_cast<int32_t>(ms / 1000)};
+}
+
 DateTimeParts DecodeDateTime(double when) {
   DateTimeParts p{};
-  if (!std::isfinite(when) || when > 2958465.99999 || when < -693593.0) when = 0;
-  double whole = std::trunc(when);
-  double frac = std::fabs(when - whole);
-  long ms = std::lround(frac * 86400000.0);
+  double whole;
+  long ms;
+  SplitMoment(when, whole, ms);
   long days = static_cast<long>(whole);
   if (ms >= 86400000L) {  // rounding reached the next day
     ms -= 86400000L;

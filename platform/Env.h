@@ -105,6 +105,13 @@ class Env {
                              std::string& value) = 0;
   // The section's lines as "key=value", in file order; empty when the section is missing or empty.
   virtual std::vector<std::string> ProfileSection(const std::string& file, const std::string& section) = 0;
+  // The same two answers for a file that the caller has just read whole with ReadWholeFile (`data`, nullptr
+  // when it could not be read). Where the system reader is a parse of the file (POSIX), one read of the file
+  // so serves both ini readers; the Windows reader reads the file itself.
+  virtual bool ProfileStringIn(const std::string& file, const std::string* data, const std::string& section,
+                               const std::string& key, std::string& value) = 0;
+  virtual std::vector<std::string> ProfileSectionIn(const std::string& file, const std::string* data,
+                                                    const std::string& section) = 0;
 
   // The four product-version numbers of this module (major, minor, release, build); false when it has none.
   virtual bool ProductVersion(uint16_t parts[4]) = 0;
@@ -175,6 +182,13 @@ class EnvWrapper : public Env {
   std::vector<std::string> ProfileSection(const std::string& f, const std::string& s) override {
     return target_->ProfileSection(f, s);
   }
+  bool ProfileStringIn(const std::string& f, const std::string* d, const std::string& s, const std::string& k,
+                       std::string& v) override {
+    return target_->ProfileStringIn(f, d, s, k, v);
+  }
+  std::vector<std::string> ProfileSectionIn(const std::string& f, const std::string* d, const std::string& s) override {
+    return target_->ProfileSectionIn(f, d, s);
+  }
   bool ProductVersion(uint16_t parts[4]) override { return target_->ProductVersion(parts); }
   bool NewGuid(Guid& g) override { return target_->NewGuid(g); }
   void* LoadModule(const std::string& n) override { return target_->LoadModule(n); }
@@ -196,10 +210,20 @@ Env* SetEnv(Env* env);
 
 // Days since 30 December 1899 for a calendar date and time (proleptic Gregorian), and back.
 double EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec);
+// A moment from its date (EncodeDateTime at midnight) and the milliseconds into that day.
+double MomentOf(double date, double dayMs);
 struct DateTimeParts {
   int year, month, day, hour, minute, second, msec;
 };
 DateTimeParts DecodeDateTime(double when);
+// The second of a moment as DecodeDateTime counts it: the day number and the second of that day (86400 when
+// the milliseconds round up into the next day). Moments of one second have the same date and time texts.
+struct MomentSecond {
+  double day;
+  int32_t second;
+  bool operator==(const MomentSecond&) const = default;
+};
+MomentSecond SecondOf(double when);
 
 // The 38-character text form of a GUID: "{", then 8, 4, 4, 4 and 12 upper-case hexadecimal digits joined by
 // "-", then "}".

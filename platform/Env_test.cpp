@@ -133,6 +133,42 @@ TEST(Env, WholeFileTakesTheLongestNameThatTheSystemTakes) {
   EXPECT_EQ(PartFileName("a.xm~"), "a.xm_");
 }
 
+TEST(Env, WholeFileReadGivesTheFileWhateverTheTextHeldBefore) {
+  zvtest::TempFolder folder;
+  Env* env = Env::Default();
+  const std::string small = folder.Write("small.xml", "abc");
+  const std::string empty = folder.Write("empty.xml", "");
+  std::string text(5000, 'x');
+  ASSERT_TRUE(env->ReadWholeFile(small, text));
+  EXPECT_EQ(text, "abc");
+  ASSERT_TRUE(env->ReadWholeFile(empty, text));
+  EXPECT_EQ(text, "");
+  text = "stale";
+  EXPECT_FALSE(env->ReadWholeFile(folder.Path("missing.xml"), text));
+  EXPECT_EQ(text, "");
+  EXPECT_FALSE(env->ReadWholeFile(folder.Dir(), text));  // a folder is no file
+  EXPECT_EQ(text, "");
+}
+
+// Every windows-1251 character comes back from UTF-8 as it was, and a few of the upper half have the code
+// points of the windows-1251 table.
+TEST(Env, TextConversionOfEveryByteRoundTrips) {
+  Env* env = GetEnv();
+  std::string all;
+  for (int c = 1; c < 256; ++c)
+    if (c != 0x98) all += static_cast<char>(c);  // 0x98 has no character
+  EXPECT_EQ(env->Utf8ToAnsi(env->AnsiToUtf8(all)), all);
+  struct Case {
+    const char* ansi;
+    const char* utf8;
+  } cases[] = {
+      {"\x88", "\xE2\x82\xAC"}, {"\xA8", "\xD0\x81"}, {"\xB9", "\xE2\x84\x96"},
+      {"\xFF", "\xD1\x8F"},      {"\x80", "\xD0\x82"}, {"a<b>", "a<b>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(env->AnsiToUtf8(c.ansi), c.utf8) << c.ansi;
+  EXPECT_EQ(env->AnsiToUtf8(std::string("a\0b", 3)), std::string("a\0b", 3));
+}
+
 TEST(Env, TextConversionMarksMissingCharacters) {
   Env* env = GetEnv();
   EXPECT_EQ(env->AnsiToUtf8("\xC0\xE1\xE2 z"), "\xD0\x90\xD0\xB1\xD0\xB2 z");

@@ -2,8 +2,10 @@
 //
 // Windows opens an existing file whatever the letter case of the name it is given, and the bridge relies on
 // that: it keys driver files in lower case and asks for "zolvane.ini", "paramxml.xml" and the other files it
-// reads under the names its settings give. env_posix.cpp passes every name of a file or folder that it opens,
-// tests, makes or removes through `FindFileNameCase` first, so that the Linux build finds the same files.
+// reads under the names its settings give. env_posix.cpp opens, tests and removes a file or folder under the
+// name as given first and passes it through `FindFileNameCase` only when nothing of that name exists (an
+// exactly named entry wins the search anyway); a name that it makes or writes goes through it first. So the
+// Linux build finds the same files.
 #pragma once
 
 #include <string>

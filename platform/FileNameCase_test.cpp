@@ -65,6 +65,28 @@ TEST_F(FileNameCase, AnExactNameWinsOverOneThatDiffersInCase) {
   EXPECT_EQ(Read("Twin.ini"), "capital");
 }
 
+TEST_F(FileNameCase, EveryFileServiceOfTheEnvTakesTheExactlyNamedFileFirst) {
+  Write("twin.ini", "[S]\nK=lower\n");
+  Write("Twin.ini", "[S]\nK=capital\n");
+  fs::create_directories(dir_ / "box");
+  fs::create_directories(dir_ / "Box");
+  Write("box/f.txt", "in lower");
+  Env* env = GetEnv();
+  EXPECT_EQ(Read("twin.ini"), "[S]\nK=lower\n");
+  EXPECT_EQ(Read("Twin.ini"), "[S]\nK=capital\n");
+  std::string value;
+  ASSERT_TRUE(env->ProfileString(P("Twin.ini"), "S", "K", value));
+  EXPECT_EQ(value, "capital");
+  std::string bytes = Read("twin.ini");
+  ASSERT_TRUE(env->ProfileStringIn(P("twin.ini"), &bytes, "S", "K", value));
+  EXPECT_EQ(value, "lower");
+  EXPECT_TRUE(env->FileExists(P("box/f.txt")));
+  EXPECT_FALSE(env->FileExists(P("Box/f.txt")));  // the folder of exactly that name holds no such file
+  EXPECT_TRUE(env->RemoveFile(P("Twin.ini")));
+  EXPECT_EQ(Read("twin.ini"), "[S]\nK=lower\n");
+  EXPECT_EQ(Read("TWIN.INI"), "[S]\nK=lower\n");  // now the one left, whatever the case asked for
+}
+
 TEST_F(FileNameCase, EveryFileServiceOfTheEnvFindsTheFile) {
   Env* env = GetEnv();
   EXPECT_TRUE(env->FileExists(P("drivers/KASSA1.INI")));

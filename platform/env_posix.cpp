@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <locale.h>
+#include <pthread.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string_view>
 
 #include "platform/Env.h"
 #include "platform/FileNameCase.h"
@@ -47,64 +49,149 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
 // A private-profile file parsed the way the Windows profile functions read it: the first section of a name,
 // and in it the first key of a name, both compared without regard to case; values trimmed.
 struct ProfileLine {
   std::string key, value;
 };
 
-bool LoadProfileSection(const std::string& file, const std::string& section, std::vector<ProfileLine>& out) {
-  // A name without a folder lies in the Windows folder, which this system does not have.
-  if (file.find('/') == std::string::npos) return false;
-  int fd = ::open(FindFileNameCase(file).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  std::string data;
-  char buf[8192];
-  ssize_t n;
+// The name as given first: the case search runs only when nothing of that name exists, since an entry of
+// exactly that name wins it anyway. `op` answers false and leaves errno when it fails.
+template <typename Op>
+bool WithNameCase(const std::string& path, Op op) {
+  if (op(path.c_str())) return true;
+  if (errno != ENOENT && errno != ENOTDIR) return false;
+  const std::string found = FindFileNameCase(path);
+  return found != path && op(found.c_str());
+}
+
+int OpenExisting(const std::string& path, int flags) {
+  int fd = -1;
+  WithNameCase(path, [&fd, flags](const char* p) { return (fd = ::open(p, flags)) >= 0; });
+  return fd;
+}
+
+// The whole of an open file into `data`, sized by the file so that a text whose memory is large enough
+// already takes it without growing; a file that is not a plain one is read to its end in pieces.
+bool ReadOpenFile(int fd, std::string& data) {
+  data.clear();
+  struct stat st;
+  const size_t want = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+  data.resize(want);
+  size_t got = 0;
+  ssize_t n = 0;
+  while (got < want && (n = ::read(fd, &data[got], want - got)) > 0) got += static_cast<size_t>(n);
+  if (n < 0) return false;
+  if (want > 0) {
+    data.resize(got);  // a file that shrank meanwhile: what it held
+    return true;
+  }
+  char buf[65536];
   while ((n = ::read(fd, buf, sizeof buf)) > 0) data.append(buf, static_cast<size_t>(n));
-  ::close(fd);
-  std::string want = Lower(Trim(section));
+  return n == 0;
+}
+
+// A name without a folder lies in the Windows folder, which this system does not have.
+bool IsInSystemFolder(const std::string& file) { return file.find('/') == std::string::npos; }
+
+// Characters of code 32 and below removed at both ends, without a copy.
+std::string_view TrimView(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+bool SameAsciiName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The section's lines from the bytes of a profile file; only the lines of the section become texts.
+bool ParseProfileSection(const std::string& data, const std::string& section, std::vector<ProfileLine>& out) {
+  const std::string_view want = TrimView(section);
+  const std::string_view all(data);
   bool inSection = false, found = false;
   size_t pos = 0;
-  while (pos < data.size()) {
-    size_t eol = data.find_first_of("\r\n", pos);
-    if (eol == std::string::npos) eol = data.size();
-    std::string line = Trim(data.substr(pos, eol - pos));
+  while (pos < all.size()) {
+    size_t eol = pos;
+    while (eol < all.size() && all[eol] != '\r' && all[eol] != '\n') ++eol;
+    std::string_view line = TrimView(all.substr(pos, eol - pos));
     pos = eol + 1;
     if (line.empty()) continue;
     if (line[0] == '[') {
       if (found && inSection) break;  // only the first section of that name counts
       size_t close = line.find(']');
-      std::string name = Lower(Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
-      inSection = name == want;
+      inSection = SameAsciiName(TrimView(line.substr(1, close == std::string_view::npos ? close : close - 1)), want);
       found = found || inSection;
       continue;
     }
     if (!inSection || line[0] == ';') continue;
     size_t eq = line.find('=');
     ProfileLine pl;
-    if (eq == std::string::npos) {
+    if (eq == std::string_view::npos) {
       pl.key = line;
     } else {
-      pl.key = Trim(line.substr(0, eq));
-      pl.value = Trim(line.substr(eq + 1));
+      pl.key = TrimView(line.substr(0, eq));
+      pl.value = TrimView(line.substr(eq + 1));
     }
-    out.push_back(pl);
+    out.push_back(std::move(pl));
   }
   return found;
+}
+
+bool LoadProfileSection(const std::string& file, const std::string& section, std::vector<ProfileLine>& out) {
+  if (IsInSystemFolder(file)) return false;
+  int fd = OpenExisting(file, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string data;
+  bool read = ReadOpenFile(fd, data);
+  ::close(fd);
+  return read && ParseProfileSection(data, section, out);
+}
+
+// The lines of a profile file that the caller has read: none when it could not be read, or when the system
+// reader would not look for it there.
+bool ProfileSectionOf(const std::string& file, const std::string* data, const std::string& section,
+                      std::vector<ProfileLine>& out) {
+  return data && !IsInSystemFolder(file) && ParseProfileSection(*data, section, out);
 }
 
 std::string StripQuotes(std::string v) {
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
   if (v.size() > 2047) v.resize(2047);
   return v;
+}
+
+// The value of the first line of that key, compared without regard to case.
+bool FindKey(const std::vector<ProfileLine>& lines, const std::string& key, std::string& value) {
+  const std::string_view want = TrimView(key);
+  for (const ProfileLine& l : lines) {
+    if (SameAsciiName(l.key, want)) {
+      value = StripQuotes(l.value);
+      return true;
+    }
+  }
+  return false;
+}
+
+// As the platform's ini object lists a section: every key once, with the value that a read of it finds.
+std::vector<std::string> SectionList(const std::vector<ProfileLine>& lines) {
+  std::vector<std::string> out;
+  std::vector<std::string> seen;
+  for (const ProfileLine& l : lines) {
+    std::string k = Lower(l.key);
+    if (std::find(seen.begin(), seen.end(), k) != seen.end()) continue;
+    seen.push_back(k);
+    out.push_back(l.key + "=" + StripQuotes(l.value));
+  }
+  return out;
 }
 
 std::string Convert(const char* to, const char* from, const std::string& text) {
@@ -142,6 +229,26 @@ std::string Convert(const char* to, const char* from, const std::string& text) {
   }
   iconv_close(cd);
   return out;
+}
+
+// The UTF-8 of every windows-1251 byte, as the converter gives it for that byte alone.
+struct Cp1251Table {
+  char bytes[256][4];
+  uint8_t size[256];
+};
+
+const Cp1251Table& Cp1251ToUtf8() {
+  static const Cp1251Table table = [] {
+    Cp1251Table t{};
+    for (int c = 0; c < 256; ++c) {
+      std::string utf8 = Convert("UTF-8", "CP1251", std::string(1, static_cast<char>(c)));
+      if (utf8.size() > sizeof t.bytes[c]) utf8 = "?";
+      std::memcpy(t.bytes[c], utf8.data(), utf8.size());
+      t.size[c] = static_cast<uint8_t>(utf8.size());
+    }
+    return t;
+  }();
+  return table;
 }
 
 locale_t NewUserLocale() {
@@ -199,23 +306,34 @@ std::string FormatMoment(double when, const char* fmt) {
   return std::string(buf, n);
 }
 
+// The calling thread's identifier once asked for. A child made by fork is a new thread of a new process:
+// the thread that made it asks again there.
+thread_local uint32_t g_threadId = 0;
+void ForgetThreadId() { g_threadId = 0; }
+const int g_forkHandler = pthread_atfork(nullptr, nullptr, ForgetThreadId);
+
 class PosixEnv final : public Env {
  public:
   double Now() override {
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     // The calendar conversion costs more than the rest of a log line; every reading within one second
-    // shares the conversion made at its first.
-    thread_local time_t lastSecs = -1;
-    thread_local struct tm lastTm {};
-    if (ts.tv_sec != lastSecs) {
+    // shares the day number and the time of day that the first one worked out.
+    struct Second {
+      time_t secs = -1;
+      double date = 0, dayMs = 0;
+    };
+    thread_local Second lastSecond;
+    Second& last = lastSecond;
+    if (ts.tv_sec != last.secs) {
       time_t secs = ts.tv_sec;
-      localtime_r(&secs, &lastTm);
-      lastSecs = secs;
+      struct tm t {};
+      localtime_r(&secs, &t);
+      last.date = EncodeDateTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, 0, 0, 0, 0);
+      last.dayMs = t.tm_hour * 3600000.0 + t.tm_min * 60000.0 + t.tm_sec * 1000.0;
+      last.secs = secs;
     }
-    const struct tm& t = lastTm;
-    return EncodeDateTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
-                          static_cast<int>(ts.tv_nsec / 1000000));
+    return MomentOf(last.date, last.dayMs + static_cast<int>(ts.tv_nsec / 1000000));
   }
   uint32_t TickCount() override {
     struct timespec ts;
@@ -230,7 +348,11 @@ class PosixEnv final : public Env {
   std::string ShortDateText(double when) override { return FormatMoment(when, "%x"); }
   std::string LongTimeText(double when) override { return FormatMoment(when, "%X"); }
 
-  uint32_t CurrentThreadId() override { return static_cast<uint32_t>(syscall(SYS_gettid)); }
+  uint32_t CurrentThreadId() override {
+    // Asked for at every stamped log line; a thread's identifier never changes, so the system is asked once.
+    if (g_threadId == 0) g_threadId = static_cast<uint32_t>(syscall(SYS_gettid));
+    return g_threadId;
+  }
   int32_t UsedVirtualMemory() override {
     int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;
@@ -257,19 +379,26 @@ class PosixEnv final : public Env {
     char buf[4096];
     return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
   }
-  bool ChangeDirectory(const std::string& dir) override { return ::chdir(FindFileNameCase(dir).c_str()) == 0; }
+  bool ChangeDirectory(const std::string& dir) override {
+    return WithNameCase(dir, [](const char* p) { return ::chdir(p) == 0; });
+  }
 
   bool DirectoryExists(const std::string& path) override {
     struct stat st;
-    return ::stat(FindFileNameCase(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return WithNameCase(path, [&st](const char* p) { return ::stat(p, &st) == 0; }) && S_ISDIR(st.st_mode);
   }
   bool FileExists(const std::string& path) override {
     struct stat st;
-    return ::stat(FindFileNameCase(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return WithNameCase(path, [&st](const char* p) { return ::stat(p, &st) == 0; }) && S_ISREG(st.st_mode);
   }
+  // Making a name needs the case search first: a folder whose name differs only in case is the one meant.
   bool MakeDirectory(const std::string& path) override { return ::mkdir(FindFileNameCase(path).c_str(), 0777) == 0; }
-  bool RemoveFile(const std::string& path) override { return ::unlink(FindFileNameCase(path).c_str()) == 0; }
-  bool RemoveFolder(const std::string& path) override { return ::rmdir(FindFileNameCase(path).c_str()) == 0; }
+  bool RemoveFile(const std::string& path) override {
+    return WithNameCase(path, [](const char* p) { return ::unlink(p) == 0; });
+  }
+  bool RemoveFolder(const std::string& path) override {
+    return WithNameCase(path, [](const char* p) { return ::rmdir(p) == 0; });
+  }
   std::vector<std::string> ListFiles(const std::string& dir, const std::string& suffix) override {
     std::vector<std::string> names;
     std::string folder = dir.empty() ? std::string(".") : FindFileNameCase(dir);
@@ -288,13 +417,12 @@ class PosixEnv final : public Env {
   }
   bool ReadWholeFile(const std::string& path, std::string& data) override {
     data.clear();
-    int fd = ::open(FindFileNameCase(path).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenExisting(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    char buf[65536];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0) data.append(buf, static_cast<size_t>(n));
+    bool read = ReadOpenFile(fd, data);
     ::close(fd);
-    return n == 0;
+    if (!read) data.clear();
+    return read;
   }
   bool WriteWholeFile(const std::string& path, const std::string& data, std::string& reason) override {
     // Written beside the file and put in its place only when whole, so that a disk filling up in the
@@ -354,29 +482,23 @@ class PosixEnv final : public Env {
   bool ProfileString(const std::string& file, const std::string& section, const std::string& key,
                      std::string& value) override {
     std::vector<ProfileLine> lines;
-    if (!LoadProfileSection(file, section, lines)) return false;
-    std::string want = Lower(Trim(key));
-    for (const ProfileLine& l : lines) {
-      if (Lower(l.key) == want) {
-        value = StripQuotes(l.value);
-        return true;
-      }
-    }
-    return false;
+    return LoadProfileSection(file, section, lines) && FindKey(lines, key, value);
   }
   std::vector<std::string> ProfileSection(const std::string& file, const std::string& section) override {
-    // As the platform's ini object lists a section: every key once, with the value that a read of it finds.
     std::vector<ProfileLine> lines;
-    std::vector<std::string> out;
-    if (!LoadProfileSection(file, section, lines)) return out;
-    std::vector<std::string> seen;
-    for (const ProfileLine& l : lines) {
-      std::string k = Lower(l.key);
-      if (std::find(seen.begin(), seen.end(), k) != seen.end()) continue;
-      seen.push_back(k);
-      out.push_back(l.key + "=" + StripQuotes(l.value));
-    }
-    return out;
+    if (!LoadProfileSection(file, section, lines)) return {};
+    return SectionList(lines);
+  }
+  bool ProfileStringIn(const std::string& file, const std::string* data, const std::string& section,
+                       const std::string& key, std::string& value) override {
+    std::vector<ProfileLine> lines;
+    return ProfileSectionOf(file, data, section, lines) && FindKey(lines, key, value);
+  }
+  std::vector<std::string> ProfileSectionIn(const std::string& file, const std::string* data,
+                                            const std::string& section) override {
+    std::vector<ProfileLine> lines;
+    if (!ProfileSectionOf(file, data, section, lines)) return {};
+    return SectionList(lines);
   }
 
   bool ProductVersion(uint16_t parts[4]) override {
@@ -420,7 +542,19 @@ class PosixEnv final : public Env {
   void StartIdleTimer(uint32_t) override {}
   void StopIdleTimer() override {}
 
-  std::string AnsiToUtf8(const std::string& text) override { return Convert("UTF-8", "CP1251", text); }
+  std::string AnsiToUtf8(const std::string& text) override {
+    // By a table, each byte's UTF-8 made once by the converter itself: every document goes down in UTF-8,
+    // and a long receipt's costs the converter many times what the table costs.
+    const Cp1251Table& table = Cp1251ToUtf8();
+    size_t size = 0;
+    for (unsigned char c : text) size += table.size[c];
+    std::string out(size, '\0');
+    char* o = &out[0];
+    for (unsigned char c : text) {
+      for (uint8_t i = 0; i < table.size[c]; ++i) *o++ = table.bytes[c][i];
+    }
+    return out;
+  }
   std::string Utf8ToAnsi(const std::string& text) override { return Convert("CP1251", "UTF-8", text); }
 
  private:

@@ -194,6 +194,16 @@ class WindowsEnv final : public Env {
     return out;
   }
 
+  // The system's reader reads the file itself.
+  bool ProfileStringIn(const std::string& file, const std::string*, const std::string& section,
+                       const std::string& key, std::string& value) override {
+    return ProfileString(file, section, key, value);
+  }
+  std::vector<std::string> ProfileSectionIn(const std::string& file, const std::string*,
+                                            const std::string& section) override {
+    return ProfileSection(file, section);
+  }
+
   bool ProductVersion(uint16_t parts[4]) override {
     std::string path = ModuleFileName();
     DWORD dummy = 0;

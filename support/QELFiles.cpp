@@ -1,6 +1,7 @@
 #include "support/QELFiles.h"
 
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "platform/Env.h"
@@ -112,7 +113,7 @@ namespace {
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-std::string Trim(const std::string& s) {
+std::string_view TrimView(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && IsBlank(s[b])) ++b;
   while (e > b && IsBlank(s[e - 1])) --e;
@@ -156,30 +157,71 @@ bool SameName(const std::string& a, const char* b, size_t bLen) {
 TMemIniFile::TMemIniFile(const std::string& FileName) {
   std::string data;
   if (FileName.empty() || !zplat::GetEnv()->ReadWholeFile(FileName, data)) return;
-  TSection* current = nullptr;
+  Parse(data);
+}
+
+namespace {
+
+// The lines of an ini text as the memory reader keeps them, trimmed, in order: Visit(true, name) for a
+// section's "[name]" line, Visit(false, line) for every other kept line. Visit answers whether to go on.
+template <typename TVisit>
+void ScanIniText(std::string_view all, TVisit Visit) {
   size_t pos = 0;
-  while (pos < data.size()) {
+  while (pos < all.size()) {
     // CR LF, a lone CR and a lone LF each end a line.
-    size_t eol = data.find_first_of("\r\n", pos);
-    if (eol == std::string::npos) eol = data.size();
-    std::string line = Trim(data.substr(pos, eol - pos));
+    size_t eol = pos;
+    while (eol < all.size() && all[eol] != '\r' && all[eol] != '\n') ++eol;
+    std::string_view line = TrimView(all.substr(pos, eol - pos));
     pos = eol;
-    if (pos < data.size() && data[pos] == '\r') ++pos;
-    if (pos < data.size() && data[pos] == '\n') ++pos;
+    if (pos < all.size() && all[pos] == '\r') ++pos;
+    if (pos < all.size() && all[pos] == '\n') ++pos;
 
     if (line.empty() || line[0] == ';') continue;
-    if (line[0] == '[' && line.back() == ']') {
-      Sections_.push_back(TSection{Trim(line.substr(1, line.size() - 2)), {}});
-      current = &Sections_.back();
-      continue;
-    }
-    if (!current) continue;
-    size_t eq = line.find('=');
-    if (eq == std::string::npos)
-      current->Lines.push_back(line);
-    else
-      current->Lines.push_back(Trim(line.substr(0, eq)) + "=" + Trim(line.substr(eq + 1)));
+    const bool header = line[0] == '[' && line.back() == ']';
+    if (!Visit(header, header ? TrimView(line.substr(1, line.size() - 2)) : line)) return;
   }
+}
+
+// A kept line as the memory reader holds it: the blanks around its first "=" removed.
+void AppendKeptLine(std::string& Out, std::string_view Line) {
+  size_t eq = Line.find('=');
+  if (eq == std::string_view::npos) {
+    Out.append(Line);
+    return;
+  }
+  std::string_view key = TrimView(Line.substr(0, eq)), value = TrimView(Line.substr(eq + 1));
+  Out.reserve(key.size() + 1 + value.size());
+  Out.append(key).append(1, '=').append(value);
+}
+
+// The lines of the first section of that name, as the memory reader holds them, each given to Visit,
+// which answers whether to go on.
+template <typename TVisit>
+void ScanIniSection(std::string_view all, const std::string& Section, TVisit Visit) {
+  bool inSection = false;
+  ScanIniText(all, [&](bool header, std::string_view text) {
+    if (header) {
+      if (inSection) return false;  // only the first section of a name counts
+      inSection = SameName(Section, text.data(), text.size());
+      return true;
+    }
+    return !inSection || Visit(text);
+  });
+}
+
+}  // namespace
+
+void TMemIniFile::Parse(const std::string& data) {
+  TSection* current = nullptr;
+  ScanIniText(data, [&](bool header, std::string_view text) {
+    if (header) {
+      Sections_.push_back(TSection{std::string(text), {}});
+      current = &Sections_.back();
+    } else if (current) {
+      AppendKeptLine(current->Lines.emplace_back(), text);
+    }
+    return true;
+  });
 }
 
 const TMemIniFile::TSection* TMemIniFile::FindSection(const std::string& Name) const {
@@ -215,20 +257,71 @@ std::unique_ptr<TCustomIniFile> OpenIniFile(const std::string& FileName, uint8_t
 // ---- the two-reader rule ----
 
 namespace {
-constexpr uint8_t kMemoryReader = 1;
-constexpr uint8_t kSystemReader = 0;
+
+// One reading of an ini file serves both readers: the memory reader's answers are found in its bytes by the
+// memory reader's own rules, and the system reader is asked over them (on Windows it reads the file itself,
+// as the private-profile functions do).
+class TIniReading {
+ public:
+  explicit TIniReading(const std::string& FileName)
+      : FileName_(FileName), Read_(!FileName.empty() && zplat::GetEnv()->ReadWholeFile(FileName, Data_)) {
+    if (!Read_) Data_.clear();
+  }
+  TIniReading(const TIniReading&) = delete;
+  TIniReading& operator=(const TIniReading&) = delete;
+
+  bool SystemValue(const std::string& Section, const std::string& Key, std::string& Value) {
+    return zplat::GetEnv()->ProfileStringIn(FileName_, Read_ ? &Data_ : nullptr, Section, Key, Value);
+  }
+  std::vector<std::string> SystemSection(const std::string& Section) {
+    return zplat::GetEnv()->ProfileSectionIn(FileName_, Read_ ? &Data_ : nullptr, Section);
+  }
+  // The memory reader's answers over the same bytes, found without keeping the whole file.
+  bool MemoryValue(const std::string& Section, const std::string& Key, std::string& Value) const {
+    bool found = false;
+    ScanIniSection(Data_, Section, [&](std::string_view line) {
+      size_t eq = line.find('=');
+      if (eq == std::string_view::npos) return true;  // a line without "=" names no key
+      std::string_view key = TrimView(line.substr(0, eq));
+      if (!SameName(Key, key.data(), key.size())) return true;
+      Value = TrimView(line.substr(eq + 1));
+      found = true;
+      return false;
+    });
+    return found;
+  }
+  void MemorySection(const std::string& Section, std::vector<std::string>& List) const {
+    List.clear();
+    ScanIniSection(Data_, Section, [&](std::string_view line) {
+      AppendKeptLine(List.emplace_back(), line);
+      return true;
+    });
+  }
+
+ private:
+  const std::string& FileName_;
+  std::string Data_;
+  bool Read_;
+};
+
 }  // namespace
 
+// The system reader's answer wins, so the memory reader is consulted only where that gives none.
 int32_t IniReadInteger(const std::string& FileName, const std::string& Section, const std::string& Key,
                        int32_t Default) {
-  int32_t fromMemory = OpenIniFile(FileName, kMemoryReader)->ReadInteger(Section, Key, Default);
-  return OpenIniFile(FileName, kSystemReader)->ReadInteger(Section, Key, fromMemory);
+  TIniReading ini(FileName);
+  std::string value;
+  int32_t system = 0;
+  if (ini.SystemValue(Section, Key, value) && TryParamStrToInt(value, system)) return system;
+  return ini.MemoryValue(Section, Key, value) ? ParamStrToInt(value, Default) : Default;
 }
 
 std::string IniReadString(const std::string& FileName, const std::string& Section, const std::string& Key,
                           const std::string& Default) {
-  std::string fromMemory = OpenIniFile(FileName, kMemoryReader)->ReadString(Section, Key, Default);
-  return OpenIniFile(FileName, kSystemReader)->ReadString(Section, Key, fromMemory);
+  TIniReading ini(FileName);
+  std::string value;
+  if (ini.SystemValue(Section, Key, value)) return value;
+  return ini.MemoryValue(Section, Key, value) ? value : Default;
 }
 
 int32_t DefaultIniReadInteger(const std::string& Section, const std::string& Key, int32_t Default) {
@@ -240,9 +333,9 @@ std::string DefaultIniReadString(const std::string& Section, const std::string& 
 }
 
 void IniReadSectionValues(const std::string& FileName, const std::string& Section, std::vector<std::string>& List) {
-  List.clear();
-  OpenIniFile(FileName, kSystemReader)->ReadSectionValues(Section, List);
-  if (List.empty()) OpenIniFile(FileName, kMemoryReader)->ReadSectionValues(Section, List);
+  TIniReading ini(FileName);
+  List = ini.SystemSection(Section);
+  if (List.empty()) ini.MemorySection(Section, List);
 }
 
 // ---- version ----

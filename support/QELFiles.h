@@ -95,6 +95,7 @@ class TMemIniFile : public TCustomIniFile {
     std::string Name;
     std::vector<std::string> Lines;
   };
+  void Parse(const std::string& Data);
   const TSection* FindSection(const std::string& Name) const;
   std::vector<TSection> Sections_;
 };

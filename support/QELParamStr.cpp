@@ -184,10 +184,19 @@ std::string Expand(const std::string& tmpl, char delimiter, const TemplateLookup
 
 // ---- escaping ----
 
-std::string EncodeEscapes(const std::string& text, const std::string& specials, const std::string& letters) {
+std::string EncodeEscapes(const std::string& text, std::string_view specials, std::string_view letters) {
+  // Most texts (the keys looked up, above all) hold nothing to escape and come back as they are.
+  auto changes = [&](char c) {
+    const size_t k = specials.find(c);
+    return (k != npos && k < letters.size()) || static_cast<unsigned char>(c) < 32;
+  };
+  size_t plain = 0;
+  while (plain < text.size() && !changes(text[plain])) ++plain;
+  if (plain == text.size()) return text;
   std::string r;
-  r.reserve(text.size());
-  for (char c : text) {
+  r.reserve(text.size() + 8);
+  r.append(text, 0, plain);
+  for (char c : std::string_view(text).substr(plain)) {
     const size_t k = specials.find(c);
     if (k != npos && k < letters.size()) {
       r += '/';
@@ -203,7 +212,9 @@ std::string EncodeEscapes(const std::string& text, const std::string& specials, 
   return r;
 }
 
-std::string DecodeEscapes(const std::string& text, const std::string& specials, const std::string& letters) {
+std::string DecodeEscapes(const std::string& text, std::string_view specials, std::string_view letters) {
+  // Only "/" and "#" begin an escape.
+  if (text.find_first_of("/#") == npos) return text;
   const size_t n = text.size();
   std::string r;
   r.reserve(n);
@@ -273,10 +284,16 @@ std::string EscapedPrefix(const std::string& text, size_t limit) {
 
 std::string ParamIntToStr(int32_t value) { return std::to_string(value); }
 
-int32_t ParamStrToInt(const std::string& text, int32_t def) {
+bool TryParamStrToInt(const std::string& text, int32_t& value) {
   int64_t v = 0;
-  if (!TryStrToInt64(text, v) || v < INT32_MIN || v > INT32_MAX) return def;
-  return static_cast<int32_t>(v);
+  if (!TryStrToInt64(text, v) || v < INT32_MIN || v > INT32_MAX) return false;
+  value = static_cast<int32_t>(v);
+  return true;
+}
+
+int32_t ParamStrToInt(const std::string& text, int32_t def) {
+  int32_t v = def;
+  return TryParamStrToInt(text, v) ? v : def;
 }
 
 std::string ParamFloatToStr(long double value) {
@@ -286,7 +303,12 @@ std::string ParamFloatToStr(long double value) {
   // 15 significant digits, correctly rounded, then laid out by hand: fixed notation while the point
   // stays within the 15 digits and the value is at least 0.0001, else "d.dddE[-]x".
   char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+  // A value that a double holds exactly (every host amount does) has the same digits from the double's
+  // conversion, which costs a fraction of the extended one.
+  const double asDouble = static_cast<double>(value);
+  const auto res = static_cast<long double>(asDouble) == value
+                       ? std::to_chars(buf, buf + sizeof buf, asDouble, std::chars_format::scientific, 14)
+                       : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
   const std::string sci(buf, res.ptr);
   const bool negative = sci[0] == '-';
   const size_t mantStart = negative ? 1 : 0;
@@ -338,13 +360,20 @@ bool ParamStrToBool(const std::string& text) { return ParamStrToInt(text, 0) != 
 // ---- lookup and reading ----
 
 bool FindParam(const std::string& params, const std::string& key, int32_t& start, int32_t& length) {
+  // The first "&KEY=" of "&" + PARAMS + "&", both in upper case, found in place: a key begins the text or
+  // follows an "&", and an "=" follows it.
   const std::string escaped = EscapeParamText(key);
-  const std::string haystack = "&" + UpperAZ(params) + "&";
-  const std::string pattern = "&" + UpperAZ(escaped) + "=";
-  const size_t found = haystack.find(pattern);
+  const size_t keySize = escaped.size();
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  size_t found = npos;
+  for (size_t p = 0; p + keySize < params.size() && found == npos; ++p) {
+    if ((p > 0 && params[p - 1] != '&') || params[p + keySize] != '=') continue;
+    size_t i = 0;
+    while (i < keySize && upper(params[p + i]) == upper(escaped[i])) ++i;
+    if (i == keySize) found = p;
+  }
   if (found == npos) return false;
-  // The haystack is shifted by its leading "&", so `found` is where the key starts in params.
-  const size_t valueStart = found + escaped.size() + 1;
+  const size_t valueStart = found + keySize + 1;
   size_t valueEnd = params.find('&', valueStart);
   if (valueEnd == npos) valueEnd = params.size();
   start = static_cast<int32_t>(valueStart + 1);
@@ -360,7 +389,8 @@ bool ParamExists(const std::string& params, const std::string& key) {
 std::string GetParamStr(const std::string& params, const std::string& key, const std::string& def) {
   int32_t start = 0, length = 0;
   if (!FindParam(params, key, start, length)) return def;
-  return UnescapeText(params.substr(static_cast<size_t>(start) - 1, static_cast<size_t>(length)));
+  std::string value = params.substr(static_cast<size_t>(start) - 1, static_cast<size_t>(length));
+  return value.find_first_of("/#") == npos ? value : UnescapeText(value);
 }
 
 std::string GetParamStrOrEmpty(const std::string& params, const std::string& key) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,10 +34,10 @@ inline constexpr char kDecodeSpecials[] = "/&=#|{}[]";
 inline constexpr char kDecodeLetters[] = "/AENDOCoc";
 
 // A special character becomes "/" and the letter at its place; any other character below 32 "#code;".
-std::string EncodeEscapes(const std::string& text, const std::string& specials, const std::string& letters);
+std::string EncodeEscapes(const std::string& text, std::string_view specials, std::string_view letters);
 // The reverse, also reading "#code;" (";" optional, at most three digits, low eight bits of the number) and
 // "#$hh"; an unreadable "#" code becomes "?", an unknown "/" code stays as it is. Never longer than text.
-std::string DecodeEscapes(const std::string& text, const std::string& specials, const std::string& letters);
+std::string DecodeEscapes(const std::string& text, std::string_view specials, std::string_view letters);
 std::string EscapeParamText(const std::string& text);
 std::string EscapeListItem(const std::string& text);
 std::string UnescapeText(const std::string& text);
@@ -50,6 +51,8 @@ std::string ParamIntToStr(int32_t value);
 // Blanks before, an optional sign, decimal digits or hexadecimal ones after "$", "x" or "0x"; nothing after;
 // within the 32-bit signed range. Anything else gives `def`.
 int32_t ParamStrToInt(const std::string& text, int32_t def);
+// The same reading: whether the text is such a number, and then its value.
+bool TryParamStrToInt(const std::string& text, int32_t& value);
 // General notation, at most 15 significant digits, "." as separator: 0.5 gives "0.5", 12 gives "12",
 // 1e20 gives "1E20".
 std::string ParamFloatToStr(long double value);

@@ -83,6 +83,17 @@ std::vector<std::string> TestEnv::ProfileSection(const std::string& File, const 
   return FakeProfile ? ProfileLines : target()->ProfileSection(File, Section);
 }
 
+bool TestEnv::ProfileStringIn(const std::string& File, const std::string* Data, const std::string& Section,
+                              const std::string& Key, std::string& Value) {
+  if (FakeProfile) return ProfileString(File, Section, Key, Value);
+  return target()->ProfileStringIn(File, Data, Section, Key, Value);
+}
+
+std::vector<std::string> TestEnv::ProfileSectionIn(const std::string& File, const std::string* Data,
+                                                   const std::string& Section) {
+  return FakeProfile ? ProfileLines : target()->ProfileSectionIn(File, Data, Section);
+}
+
 // ---- files and folders ----
 
 bool TestEnv::ChangeDirectory(const std::string& Dir) {

@@ -9,7 +9,7 @@
 //   values set here; the module file and instance start as the real ones, the version as the real one
 //   until `Version` is set.
 // - The system's ini reader, when `FakeProfile` is set: `Profile` (key to value, every section) and
-//   `ProfileLines` (the answer for every section).
+//   `ProfileLines` (the answer for every section), whether the reader reads the file or is given its bytes.
 // - Libraries. `AddModule` makes a library that `LoadModule` hands out by name without touching the disk
 //   (tests/kit/FakeDriver.h makes fake lower drivers this way). A name not added fails to load unless
 //   `ForwardModules` lets it reach the real loader. Loads, unloads and the references still held are
@@ -163,6 +163,10 @@ class TestEnv : public zplat::EnvWrapper {
   bool ProfileString(const std::string& File, const std::string& Section, const std::string& Key,
                      std::string& Value) override;
   std::vector<std::string> ProfileSection(const std::string& File, const std::string& Section) override;
+  bool ProfileStringIn(const std::string& File, const std::string* Data, const std::string& Section,
+                       const std::string& Key, std::string& Value) override;
+  std::vector<std::string> ProfileSectionIn(const std::string& File, const std::string* Data,
+                                            const std::string& Section) override;
   bool ProductVersion(uint16_t Parts[4]) override;
   void* LoadModule(const std::string& Name) override;
   void* FindSymbol(void* Lib, const std::string& Name) override;
