@@ -273,6 +273,16 @@ class ModeSwitch : public zplat::EnvWrapper {
     if (k == "DravelWithOutDB" && ++Reads == At) SwitchOn_();
     return EnvWrapper::ProfileString(f, s, k, v);
   }
+  // The reader that parses the bytes its caller read: switched on, the file is read again, as it would have
+  // been read just after the switch.
+  bool ProfileStringIn(const std::string& f, const std::string* d, const std::string& s, const std::string& k,
+                       std::string& v) override {
+    if (k != "DravelWithOutDB" || ++Reads != At) return EnvWrapper::ProfileStringIn(f, d, s, k, v);
+    SwitchOn_();
+    std::string fresh;
+    bool read = ReadWholeFile(f, fresh);
+    return EnvWrapper::ProfileStringIn(f, read ? &fresh : nullptr, s, k, v);
+  }
   int At = 0;  // 0: never
   int Reads = 0;
 
