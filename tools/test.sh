@@ -20,7 +20,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w || true  # the one wineboot started, which would refuse a second
 fi
-wineserver -p
+# A server of an earlier run that is still ending can refuse a new persistent one: end it and try again.
+for attempt in 1 2 3 4 5; do
+  wineserver -p && break
+  [ "$attempt" = 5 ] && { echo "wineserver would not start" >&2; exit 1; }
+  wineserver -k >/dev/null 2>&1 || true
+  sleep 2
+done
 # Wine's own services start with the first program and live as long as the server: start them here, away
 # from CTest's pipes, or the test that started them would wait for them to close its output.
 wineboot </dev/null >/dev/null 2>&1 || true
