@@ -9,6 +9,7 @@
 #include "logging/QELlog.h"
 #include "platform/Dialogs.h"
 #include "platform/Env.h"
+#include "support/QELstr.h"
 
 namespace {
 
@@ -33,7 +34,6 @@ std::string Tagged(const char* format) {
   return buf;
 }
 
-const char* TrueFalse(bool b) { return b ? "True" : "False"; }
 
 }  // namespace
 
@@ -52,7 +52,7 @@ std::string DlgInfoToStr(const DlgInfo& Info) {
          "\r\n  Message:            " + ShortText(Info.Message) +
          "\r\n  Header:             " + ShortText(Info.Header) +
          "\r\n  DlgType:             " + std::to_string(Info.DlgType) +
-         "\r\n  ShowHere:             " + TrueFalse(Info.ShowHere) +
+         "\r\n  ShowHere:             " + TrueFalseText(Info.ShowHere) +
          "\r\n  Buttons:             " + DlgButtonsToStr(Info.Buttons) +
          "\r\n  Result:             " + std::to_string(Info.Result) +
          "\r\n  Timeout:             " + std::to_string(Info.Timeout);
@@ -72,7 +72,7 @@ void AnswerCallback(int32_t ModuleHandle, int32_t Number, int32_t FuncID, int32_
     Info(log, line);
   }
   const bool show = BridgeState().ShowMessages.load();
-  Info(log, Tagged("[%s]: | ShowMessage = ") + TrueFalse(show));
+  Info(log, Tagged("[%s]: | ShowMessage = ") + TrueFalseText(show));
 
   if ((FuncID == 1 || FuncID == 5) && FuncParams == nullptr) {
     // Nothing to read: the lower driver gets no answer, as for a form that is not supported.

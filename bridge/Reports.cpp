@@ -1,7 +1,6 @@
 #include "bridge/Reports.h"
 
 #include "bridge/BridgeLog.h"
-#include "bridge/BridgeText.h"
 #include "bridge/DocumentHead.h"
 #include "bridge/FiscalDocument.h"
 #include "bridge/Status.h"
@@ -37,7 +36,7 @@ std::string ReportDocument(TFiscRegDriver* Driver, const std::string& Name, cons
 }  // namespace
 
 int32_t PrintUniReport(TFiscRegDriver* Driver, TReportType ReportType, const char* ParamStr) {
-  const std::string name = bridgetext::Trim(kReportTypeNames[ReportType <= rtOpenShiftReport ? ReportType : rtX]);
+  const std::string name = TrimBlanks(kReportTypeNames[ReportType <= rtOpenShiftReport ? ReportType : rtX]);
   const std::string tag = "[PrintUniReport " + name + "]";
   int32_t result = 999;
   if (!Driver || !Driver->Initialized) return result;
@@ -49,7 +48,7 @@ int32_t PrintUniReport(TFiscRegDriver* Driver, TReportType ReportType, const cha
       WaitBusy(Driver);
     } catch (...) {
       LogError(tag + " Error in the lower driver: " + CaughtMessage());
-      throw Exception("Bug in the lower dirver");
+      throw Exception(kLowerDriverBugText);
     }
     if (!Driver->ZFKFiscalDocument) return result;
     ZFKStatus status;

@@ -44,7 +44,9 @@ std::string ZFKStatusToStr(const ZFKStatus& Status);
 // Polls the busy flag at most ten times, one second apart; the caller then goes on in any case. Never
 // raises: a failure becomes the driver's last result text.
 void WaitBusy(TFiscRegDriver* Driver);
-// `WaitBusy` framed by the caller's tag; raises "Bug in the lower dirver" should anything still escape.
+// The text of a failure that escaped a guarded call into the lower driver.
+inline constexpr char kLowerDriverBugText[] = "Bug in the lower dirver";
+// `WaitBusy` framed by the caller's tag; raises `kLowerDriverBugText` should anything still escape.
 void WaitForBusy(TFiscRegDriver* Driver, const std::string& CallerTag);
 
 // The number queries answer 0 on failure (the message becomes the last result text) and without the entry
