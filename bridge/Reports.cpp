@@ -44,12 +44,7 @@ int32_t PrintUniReport(TFiscRegDriver* Driver, TReportType ReportType, const cha
   const std::string params = ParamStr ? ParamStr : "";
   try {
     LogInfo(tag + ": ParamStr = " + params);
-    try {
-      WaitBusy(Driver);
-    } catch (...) {
-      LogError(tag + " Error in the lower driver: " + CaughtMessage());
-      throw Exception(kLowerDriverBugText);
-    }
+    WaitBusyOrRaise(Driver, "PrintUniReport " + name);
     if (!Driver->ZFKFiscalDocument) return result;
     ZFKStatus status;
     int32_t code = SendFiscalDocument(Driver, ReportDocument(Driver, name, params), status);

@@ -121,14 +121,18 @@ void WaitBusy(TFiscRegDriver* Driver) {
   }
 }
 
-void WaitForBusy(TFiscRegDriver* Driver, const std::string& CallerTag) {
-  LogInfo("[" + CallerTag + "]: Begin WaitForBusy");
+void WaitBusyOrRaise(TFiscRegDriver* Driver, const std::string& CallerTag) {
   try {
     WaitBusy(Driver);
   } catch (...) {
     LogError("[" + CallerTag + "] Error in the lower driver: " + CaughtMessage());
     throw Exception(kLowerDriverBugText);
   }
+}
+
+void WaitForBusy(TFiscRegDriver* Driver, const std::string& CallerTag) {
+  LogInfo("[" + CallerTag + "]: Begin WaitForBusy");
+  WaitBusyOrRaise(Driver, CallerTag);
   LogInfo("[" + CallerTag + "]: End WaitForBusy");
 }
 
