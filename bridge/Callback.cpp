@@ -9,6 +9,7 @@
 #include "logging/QELlog.h"
 #include "platform/Dialogs.h"
 #include "platform/Env.h"
+#include "support/QELstr.h"
 
 namespace {
 
@@ -22,18 +23,12 @@ const char* const kButtonNames[11] = {"Yes", "No",      "OK",       "Cancel", "A
 constexpr int32_t kCancelAnswer = 2;
 constexpr uint32_t kUnattendedTimeout = 250;
 
-template <size_t N>
-std::string ShortText(const ShortString<N>& s) {
-  return std::string(s.Chars, ShortStringLength(s));
-}
-
 std::string Tagged(const char* format) {
   char buf[128];
   std::snprintf(buf, sizeof buf, format, kTag);
   return buf;
 }
 
-const char* TrueFalse(bool b) { return b ? "True" : "False"; }
 
 }  // namespace
 
@@ -49,10 +44,10 @@ std::string DlgInfoToStr(const DlgInfo& Info) {
   static_assert(sizeof("  ShowHere:             ") - 1 == 24);
   return std::string("DlgInfo:            ") +
          "\r\n  Size:               " + std::to_string(Info.Size) +
-         "\r\n  Message:            " + ShortText(Info.Message) +
-         "\r\n  Header:             " + ShortText(Info.Header) +
+         "\r\n  Message:            " + ShortStringText(Info.Message) +
+         "\r\n  Header:             " + ShortStringText(Info.Header) +
          "\r\n  DlgType:             " + std::to_string(Info.DlgType) +
-         "\r\n  ShowHere:             " + TrueFalse(Info.ShowHere) +
+         "\r\n  ShowHere:             " + TrueFalseText(Info.ShowHere) +
          "\r\n  Buttons:             " + DlgButtonsToStr(Info.Buttons) +
          "\r\n  Result:             " + std::to_string(Info.Result) +
          "\r\n  Timeout:             " + std::to_string(Info.Timeout);
@@ -72,7 +67,7 @@ void AnswerCallback(int32_t ModuleHandle, int32_t Number, int32_t FuncID, int32_
     Info(log, line);
   }
   const bool show = BridgeState().ShowMessages.load();
-  Info(log, Tagged("[%s]: | ShowMessage = ") + TrueFalse(show));
+  Info(log, Tagged("[%s]: | ShowMessage = ") + TrueFalseText(show));
 
   if ((FuncID == 1 || FuncID == 5) && FuncParams == nullptr) {
     // Nothing to read: the lower driver gets no answer, as for a form that is not supported.
@@ -80,11 +75,11 @@ void AnswerCallback(int32_t ModuleHandle, int32_t Number, int32_t FuncID, int32_
   } else if (FuncID == 1) {
     DlgInfo info;
     memcpy(&info, FuncParams, sizeof info);
-    std::string text = ShortText(info.Message);
+    std::string text = ShortStringText(info.Message);
     Info(log, Tagged("[%s]: | Message = ") + text);
     Info(log, Tagged("[%s] : call DlgInfo = ") + DlgInfoToStr(info));
     if (text.empty()) {
-      text = ShortText(info.Header);
+      text = ShortStringText(info.Header);
       Info(log, Tagged("[%s]: | Header = ") + text);
     }
     if (show) {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "bridge/BridgeLog.h"
-#include "bridge/BridgeText.h"
 #include "bridge/CreateOrder.h"
 #include "bridge/Marking.h"
 #include "bridge/ReceiptClose.h"
@@ -22,7 +21,6 @@ using bridgelog::CaughtMessage;
 using bridgelog::LogDetail;
 using bridgelog::LogError;
 using bridgelog::LogInfo;
-using bridgetext::Trim;
 
 namespace {
 
@@ -68,12 +66,12 @@ void AskLowerDriver(Fn Work) {
     Work();
   } catch (...) {
     LogError("[Command]: Error in the lower driver: " + CaughtMessage());
-    throw Exception("Bug in the lower dirver");
+    throw Exception(kLowerDriverBugText);
   }
 }
 
 void PrintText(TCommandCall& C) {
-  std::string text = Trim(GetParamStr(C.ParamStr, "TEXT", ""));
+  std::string text = TrimBlanks(GetParamStr(C.ParamStr, "TEXT", ""));
   DoPrintText(C.Driver, text.c_str(), C.ParamStr.c_str());
   C.Result = 0;
 }
@@ -166,7 +164,7 @@ void CutCheck(TCommandCall& C) {
 
 void BarCode(TCommandCall& C) {
   C.Print = true;
-  C.BarCode = Trim(GetParamStr(C.ParamStr, "CODE", ""));
+  C.BarCode = TrimBlanks(GetParamStr(C.ParamStr, "CODE", ""));
 }
 
 void CashInOut(TCommandCall& C, bool Output) {
@@ -273,7 +271,7 @@ int32_t DoCommand(TFiscRegDriver* Driver, char* ParamStr) {
   LogDetail("Command (" + c.ParamStr + ")");
   Driver->LastResultText = "";
   if (!Driver->Initialized) return 999;
-  c.CMD = UpperCase(Trim(GetParamStr(c.ParamStr, "CMD", "")));
+  c.CMD = UpperCase(TrimBlanks(GetParamStr(c.ParamStr, "CMD", "")));
   LogDetail("[Command] :: CMD=" + c.CMD + "; CALL");
   try {
     RunCommand(c);

@@ -63,6 +63,6 @@ void ZdfkCreateOrder(TFiscRegDriver* Driver, const std::string& ParamStr, std::s
                                                              {"Now", DocumentTimeText()}});
   WaitForBusy(Driver, tag);
   SendForAnswer(Driver, tag, document, [&ResultValue](const std::string& Answer) { ReadAnswer(Answer, ResultValue); });
-  LogDetail(tag + " : ResultValue = " + ResultValue + "; Result =" + (ResultValue.empty() ? "False" : "True"));
+  LogDetail(tag + " : ResultValue = " + ResultValue + "; Result =" + TrueFalseText(!ResultValue.empty()));
   LogDetail(tag + " :: EXIT");
 }

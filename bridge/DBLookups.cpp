@@ -5,17 +5,17 @@
 #include <vector>
 
 #include "bridge/BridgeLog.h"
-#include "bridge/BridgeText.h"
 #include "bridge/ErrorText.h"
 #include "bridge/HostAttach.h"
 #include "bridge/XmlText.h"
+#include "support/QELCase.h"
 #include "support/QELFiles.h"
 #include "support/QELParamStr.h"
+#include "support/QELstr.h"
 
 using bridgelog::CaughtMessage;
 using bridgelog::LogDetail;
 using bridgelog::LogError;
-using bridgetext::Trim;
 
 namespace {
 
@@ -39,7 +39,6 @@ const char kWishProp[] = "<CustomProp><Name>{2A8EF470-821B-43B6-B16E-2517DDD1F76
 // Tried in this order, so "810" stands before the "8" it begins with.
 const std::pair<const char*, const char*> kBuiltInPhoneRules[] = {{"810", "+"}, {"8", "+7"}, {"9", "+79"}};
 
-const char* BoolText(bool B) { return B ? "True" : "False"; }
 
 // One lookup's own transaction and query; the query is freed before its transaction, on every path.
 struct TLookup {
@@ -93,7 +92,7 @@ TixDB* GetDB() {
       connected = db.CheckConnected();
     }
     LogDetail(" | _ixDB.SetDBHandle: DBHandle=" + std::to_string(static_cast<int32_t>(handle)) +
-              "; Result=" + BoolText(connected));
+              "; Result=" + TrueFalseText(connected));
   }
   if (!connected && !state.DBName.empty()) {
     if (db.ReConnectToDB(state.DBUser, state.DBPassword, state.DBName, state.DBCharSet)) db.CheckConnected();
@@ -132,8 +131,8 @@ std::string GetDocType(const TFiscRegDriver& Driver, const std::string& ParamStr
     if (GetParamInt(ParamStr, "typecheck", 0) == -1) {
       docType = Driver.DeleteDocType;
     } else {
-      std::string cmd = Trim(GetParamStr(ParamStr, "CMD", ""));
-      if (bridgetext::SameText(cmd, "CASHOUTPUT") || bridgetext::SameText(cmd, "CASHINPUT")) docType = "CashInOut";
+      std::string cmd = TrimBlanks(GetParamStr(ParamStr, "CMD", ""));
+      if (SameText(cmd, "CASHOUTPUT") || SameText(cmd, "CASHINPUT")) docType = "CashInOut";
       if (IsDebtorInvoice(ParamStr)) docType = "Invoice";
     }
   } catch (...) {
@@ -203,8 +202,8 @@ std::string GetReasonTag(const std::string& ParamStr) {
 }
 
 std::string GetCustomProperties(const std::string& ParamStr) {
-  std::string email = Trim(GetParamStr(ParamStr, "EMAIL", ""));
-  std::string phone = Trim(GetParamStr(ParamStr, "Phone", ""));
+  std::string email = TrimBlanks(GetParamStr(ParamStr, "EMAIL", ""));
+  std::string phone = TrimBlanks(GetParamStr(ParamStr, "Phone", ""));
   // The host's texts are escaped, so that no e-mail or phone can change the document's structure.
   std::string emailProp = email.empty() ? "" : kEmailPropHead + XmlEscape(email) + kPropTail;
   std::string phoneProp;
@@ -233,7 +232,7 @@ void ReplacePhonePrefix(std::string& Phone) {
     size_t eq = line.find('=');
     // A line without "=" has no name and so replaces nothing.
     if (eq == std::string::npos) rules.emplace_back("", "");
-    else rules.emplace_back(Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)));
+    else rules.emplace_back(TrimBlanks(line.substr(0, eq)), TrimBlanks(line.substr(eq + 1)));
   }
   if (lines.empty())
     for (const auto& [prefix, replacement] : kBuiltInPhoneRules) rules.emplace_back(prefix, replacement);

@@ -2,8 +2,8 @@
 
 #include <pugixml.hpp>
 
-#include "bridge/BridgeText.h"
 #include "bridge/XmlText.h"
+#include "support/QELCase.h"
 #include "support/QELParamStr.h"
 
 std::string HostOrDefault(const std::string& ParamStr, const char* Key, const std::string& Default) {
@@ -66,7 +66,7 @@ void GetFiscalDocType(const std::string& XML, std::string& DocType) {
 bool IsReceiptDocument(TFiscRegDriver*, const std::string& XML) {
   std::string type;
   GetFiscalDocType(XML, type);
-  return bridgetext::LowerCase(type) == "receipt";
+  return LowerCase(type) == "receipt";
 }
 
 std::string LinkReceiptElement(const std::string& ReceiptNum, const std::string& CheckNum, const std::string& Instance,

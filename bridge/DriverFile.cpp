@@ -14,20 +14,20 @@
 #include "platform/Env.h"
 #include "platform/Library.h"
 #include "support/DesX.h"
+#include "support/QELCase.h"
 #include "support/QELFiles.h"
 #include "support/QELPassword.h"
+#include "support/QELstr.h"
 
 using bridgelog::CaughtMessage;
 using bridgelog::LogError;
 using bridgelog::LogInfo;
-using bridgetext::LowerCase;
-using bridgetext::Trim;
 
 std::string GetDllFileName() { return GetModuleFileNameStr(); }
 
 std::string GetDllIniFileName() {
   std::string name = GetDllFileName();
-  size_t start = bridgetext::FileNameStart(name);
+  size_t start = FileNameStart(name);
   size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot >= start) name.resize(dot);
   return name + ".ini";
@@ -35,7 +35,7 @@ std::string GetDllIniFileName() {
 
 std::string GetDllDirectory() {
   std::string name = GetDllFileName();
-  size_t start = bridgetext::FileNameStart(name);
+  size_t start = FileNameStart(name);
   return start > 0 ? name.substr(0, start - 1) : std::string();
 }
 
@@ -61,7 +61,7 @@ class TDriverIni {
   bool Bool(const char* Section, const char* Key, bool Default) { return Int(Section, Key, Default ? 1 : 0) != 0; }
   // A decimal number with "." as the separator; anything else gives the default.
   double Float(const char* Section, const char* Key, double Default) {
-    std::string text = Trim(Str(Section, Key, std::string()));
+    std::string text = TrimBlanks(Str(Section, Key, std::string()));
     size_t from = text.size() > 1 && text[0] == '+' && text[1] != '-' ? 1 : 0;
     const char* first = text.data() + from;
     const char* last = text.data() + text.size();
@@ -121,7 +121,7 @@ void ReadDriverFile(TFiscRegDriver& D, const std::string& Path) {
   D.NullName = ini.Str(M, "NullName", "Null");
   D.AddItemDiscount = ini.Bool(M, "AddItemDiscount", true);
   D.DiscWithTaxes = ini.Bool(M, "DiscWithTaxes", false);
-  D.DiscountText = Trim(ini.Str(M, "DiscountText", "Скидка: "));
+  D.DiscountText = TrimBlanks(ini.Str(M, "DiscountText", "Скидка: "));
   D.CashDrawerNumber = ini.Int(M, "CashDrawerNumber", 1);
   D.OpenCashDrawerAfterEndFiscal = ini.Bool(M, "OpenCashDrawerAfterEndFiscal", true);
   D.DocNumberAdjustment = ini.Int(M, "DocNumberAdjustment", 1);
@@ -133,7 +133,7 @@ void ReadDriverFile(TFiscRegDriver& D, const std::string& Path) {
   D.LogoName = ini.Str(M, "LogoName", "1");
   D.NoErrors = ini.Str(M, "NoErrors", " ");
   D.AlwaysForAdvance = ini.Bool(M, "AlwaysForAdvance", false) ? "1" : "0";
-  D.MsgFile = ExpandToModuleDir(Trim(ini.Str(M, "MsgFile", "zolvane.msg")));
+  D.MsgFile = ExpandToModuleDir(TrimBlanks(ini.Str(M, "MsgFile", "zolvane.msg")));
   BridgeState().CutAfterPrint = ini.Bool(M, "CutAfterPrint", true);
   BridgeState().PaperStatusAlwaysOK = ini.Int(M, "PaperStatusAlwaysOK", 0) == 1;
   BridgeState().CheckMarkingAlwaysOK = ini.Int(M, "CheckMarkingAlwaysOK", 0) == 1;
@@ -152,11 +152,11 @@ void ReadDriverFile(TFiscRegDriver& D, const std::string& Path) {
 
 void ReadDatabaseSettings() {
   std::string own = GetDllIniFileName();
-  BridgeState().DBName = Trim(IniReadString(own, kDatabaseSection, "dbname", ""));
+  BridgeState().DBName = TrimBlanks(IniReadString(own, kDatabaseSection, "dbname", ""));
   std::string defaultUser = IniReadString(own, kDatabaseSection, kDefaultDBUserKey, kShippedDefaultDBUser);
-  BridgeState().DBUser = Trim(IniReadString(own, kDatabaseSection, "dbuser", defaultUser));
-  BridgeState().DBCharSet = Trim(IniReadString(own, kDatabaseSection, "dbcharset", ""));
-  std::string stored = Trim(IniReadString(own, kDatabaseSection, "DBPassword", ""));
+  BridgeState().DBUser = TrimBlanks(IniReadString(own, kDatabaseSection, "dbuser", defaultUser));
+  BridgeState().DBCharSet = TrimBlanks(IniReadString(own, kDatabaseSection, "dbcharset", ""));
+  std::string stored = TrimBlanks(IniReadString(own, kDatabaseSection, "DBPassword", ""));
   std::string password;
   if (!stored.empty()) {
     // The decoded bytes are cipher blocks, not text: trimming them would cut a block that begins or ends
@@ -184,7 +184,7 @@ constexpr size_t kInitAnswerSize = 524288;
 
 bool InitFisc(const std::string& FileName) {
   LogInfo("[InitFisc]");
-  std::string key = LowerCase(Trim(FileName));
+  std::string key = LowerCase(TrimBlanks(FileName));
   TDriverList& list = BridgeState().DriverList;
   int32_t index = list.IndexOf(key);
   TFiscRegDriver* D = nullptr;
@@ -206,8 +206,8 @@ bool InitFisc(const std::string& FileName) {
     D->LastResultText = "";
     D->DeleteDocType = "ReturnReceipt";
 
-    size_t nameStart = bridgetext::FileNameStart(key);
-    std::string folder = Trim(key.substr(0, nameStart > 0 ? nameStart - 1 : 0));
+    size_t nameStart = FileNameStart(key);
+    std::string folder = TrimBlanks(key.substr(0, nameStart > 0 ? nameStart - 1 : 0));
     std::string path = !folder.empty() && folder != "." ? key : GetDllDirectory() + zplat::kPathDelim + key.substr(nameStart);
     BridgeState().FiscRegIniFileName = path;
     LogInfo("[InitFisc]: IniFileName = " + path);

@@ -3,17 +3,16 @@
 #include <cstring>
 
 #include "bridge/BridgeLog.h"
-#include "bridge/BridgeText.h"
 #include "bridge/Status.h"
 #include "platform/Dialogs.h"
 #include "platform/Env.h"
 #include "platform/SharedHeap.h"
 #include "support/QELFiles.h"
+#include "support/QELstr.h"
 
 using bridgelog::CaughtMessage;
 using bridgelog::LogError;
 using bridgelog::LogInfo;
-using bridgetext::Trim;
 
 void SetNonFiscalError(const std::string& Text) {
   BridgeState().NonFiscalErrorPending = true;
@@ -44,15 +43,15 @@ std::string GetLastErrorText(TFiscRegDriver* Driver) {
       LogInfo("[GetLastErrorMessage]: LastZFKErrorText [UTF-8] = " + utf8Text);
       LogInfo("[GetLastErrorMessage]: LastZFKErrorText [ANSI] = " + ansiText);
       std::string msg = utf8Text;
-      if (Trim(msg).empty()) msg = ansiText;
-      if (!Trim(msg).empty()) {
+      if (TrimBlanks(msg).empty()) msg = ansiText;
+      if (!TrimBlanks(msg).empty()) {
         std::string code = std::to_string(rec.LogicError);
         text = msg + " [" + code + "]";
         text = IniReadString(Driver->MsgFile, "Errors.FR", code, text);
       }
     } else {
       LogInfo("[GetLastErrorMessage]: @ZFKGetLastLogicError = nil");
-      if (!Trim(Driver->LastResultText).empty()) text = Driver->ErrorText + " [" + Driver->LastResultText + "]";
+      if (!TrimBlanks(Driver->LastResultText).empty()) text = Driver->ErrorText + " [" + Driver->LastResultText + "]";
     }
   } catch (...) {
     text = CaughtMessage();

@@ -3,6 +3,7 @@
 #include "bridge/BridgeLog.h"
 #include "support/QELFiles.h"
 #include "support/QELParamStr.h"
+#include "support/QELstr.h"
 
 using bridgelog::CaughtMessage;
 using bridgelog::LogDetail;
@@ -11,7 +12,6 @@ using bridgelog::LogInfo;
 
 namespace {
 
-const char* BoolText(bool B) { return B ? "True" : "False"; }
 
 }  // namespace
 
@@ -28,7 +28,7 @@ bool IsDravelWithOutDB() { return DefaultIniReadInteger(kDravelSection, kDravelW
 
 bool AlwaysTrueWhenDravelWithOutDB(bool& Flag) {
   Flag = IsDravelWithOutDB();
-  Debug(GetGlobalLog(), std::string("AlwaysTrueWhenDravelWithOutDB Result=") + BoolText(Flag));
+  Debug(GetGlobalLog(), std::string("AlwaysTrueWhenDravelWithOutDB Result=") + TrueFalseText(Flag));
   return Flag;
 }
 
@@ -53,7 +53,7 @@ bool DoPosInit(TFiscRegDriver* Driver, const char* ParamStr) {
         int32_t handle = GetParamInt(params, "DBHandle", 0);
         db.SetDBHandle(reinterpret_cast<isc_db_handle>(static_cast<uintptr_t>(static_cast<uint32_t>(handle))));
         bool connected = db.CheckConnected();
-        LogDetail(" | CreateDB: DBHandle=" + std::to_string(handle) + "; Result=" + BoolText(connected));
+        LogDetail(" | CreateDB: DBHandle=" + std::to_string(handle) + "; Result=" + TrueFalseText(connected));
       }
     } catch (...) {
       // The host's attachment goes on without its database; the lookups try again.

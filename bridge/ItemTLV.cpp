@@ -1,7 +1,6 @@
 #include "bridge/ItemTLV.h"
 
 #include "bridge/BridgeLog.h"
-#include "bridge/BridgeText.h"
 #include "bridge/DBLookups.h"
 #include "bridge/DocumentHead.h"
 #include "bridge/ErrorText.h"
@@ -17,7 +16,6 @@ using bridgelog::CaughtMessage;
 using bridgelog::LogDetail;
 using bridgelog::LogError;
 using bridgelog::LogInfo;
-using bridgetext::Trim;
 
 namespace {
 
@@ -77,7 +75,7 @@ std::string CommittentTLV(const std::string& ParamStr) {
   std::string phones = FirstNonEmpty(FirstNonEmpty(GetParamStr(committent, "PHONE1", ""),
                                                    GetParamStr(committent, "PHONE2", "")),
                                      GetParamStr(committent, "PHONES", ""));
-  std::string inn = Trim(GetParamStr(committent, "INN", ""));
+  std::string inn = TrimBlanks(GetParamStr(committent, "INN", ""));
   if (inn.empty()) {
     SetNonFiscalError(kNoCommittentINN);
     throw Exception(kNoCommittentINN);
@@ -103,7 +101,7 @@ TMarkingTLV MarkingTLV(TFiscRegDriver* Driver, const std::string& MarkCode, cons
     std::string serial = MarkCode.size() > 14 ? MarkCode.substr(14) : std::string();
     LogInfo("TRUEMARK_CODE_GTIN=" + gtin + "; TRUEMARK_CODE_code=" + serial);
     std::string gtinHex = FormatHex12(StrToInt64Ex(gtin));
-    if (Trim(serial).empty() && Weighed) {
+    if (TrimBlanks(serial).empty() && Weighed) {
       out.NoOnline = "1";
       out.RawTLV = "<TLVBIN Id=\"1162\" Value=\"490E" + gtinHex + "\"/>" + GetRawTLVAttribute(1191, kDefaultTLV1191) +
                    GetRawTLVAttribute(1260, kDefaultTLV1260);
@@ -119,7 +117,7 @@ TMarkingTLV MarkingTLV(TFiscRegDriver* Driver, const std::string& MarkCode, cons
 }
 
 std::string MarkingDataElement(const std::string& MarkData, bool Weighed, const std::string& NoOnline) {
-  if (Trim(MarkData).empty()) return "";
+  if (TrimBlanks(MarkData).empty()) return "";
   return std::string(" <MarkingData ") + (Weighed ? " EstimatedStatus=\"2\" " : "") + "  Value=\"" +
          Base64Encode(MarkData) + "\"  NoOnline=\"" + NoOnline + "\"/>";
 }

@@ -5,19 +5,18 @@
 #include <vector>
 
 #include "bridge/BridgeLog.h"
-#include "bridge/BridgeText.h"
 #include "bridge/Marking.h"
 #include "bridge/Receipts.h"
 #include "bridge/Zolvane.h"
 #include "platform/Env.h"
+#include "support/QELCase.h"
 #include "support/QELFiles.h"
+#include "support/QELstr.h"
 
 using bridgelog::CaughtMessage;
 using bridgelog::LogDetail;
 using bridgelog::LogError;
 using bridgelog::LogInfo;
-using bridgetext::LowerCase;
-using bridgetext::Trim;
 
 bool DoInit() {
   bool result = false;
@@ -40,7 +39,7 @@ bool DoInit() {
       }
       for (const std::string& l : lines) {
         size_t eq = l.find('=');
-        std::string driverFile = Trim(eq == std::string::npos ? std::string() : l.substr(eq + 1));
+        std::string driverFile = TrimBlanks(eq == std::string::npos ? std::string() : l.substr(eq + 1));
         LogInfo("[Init]: DriverIniFileName = " + driverFile);
         result = InitFisc(driverFile);
         if (result) {
@@ -123,7 +122,7 @@ bool DoSetFiscReg(const char* NewFiscReg) {
   try {
     LogDetail("*");
     LogDetail("SetFiscReg :: CALL");
-    std::string name = Trim(NewFiscReg ? NewFiscReg : "");
+    std::string name = TrimBlanks(NewFiscReg ? NewFiscReg : "");
     LogDetail("[SetFiscReg] : InParam: NewFiscReg=" + name);
     if (name == BridgeState().LastFiscReg) {
       LogDetail("[SetFiscReg] : NewFiscReg is LastFiscReg");
@@ -139,7 +138,7 @@ bool DoSetFiscReg(const char* NewFiscReg) {
     LogError("[SetFiscReg]: " + CaughtMessage());
     result = false;
   }
-  LogDetail(std::string("SetFiscReg : Result = ") + (result ? "True" : "False"));
+  LogDetail(std::string("SetFiscReg : Result = ") + TrueFalseText(result));
   LogDetail("SetFiscReg :: EXIT");
   return result;
 }

@@ -4,7 +4,6 @@
 #include <pugixml.hpp>
 
 #include "bridge/BridgeLog.h"
-#include "bridge/BridgeText.h"
 #include "bridge/DBLookups.h"
 #include "bridge/DocumentHead.h"
 #include "bridge/DocumentTime.h"
@@ -14,6 +13,7 @@
 #include "bridge/XmlDocument.h"
 #include "platform/Env.h"
 #include "support/DesX.h"
+#include "support/QELFiles.h"
 #include "support/QELParamStr.h"
 #include "support/QELTemplate.h"
 #include "support/QELstr.h"
@@ -57,8 +57,8 @@ void ReadVerdict(const std::string& Answer, std::string& Out) {
     LogDetail(std::string(kTag) + " : ErrorMsg=CheckMarkingInfo not found");
     return;
   }
-  SetParamStr(Out, "Result", bridgetext::Trim(AttrText(info, "Result", "0")));
-  SetParamStr(Out, "Message", bridgetext::Trim(AttrText(info, "Message", "")));
+  SetParamStr(Out, "Result", TrimBlanks(AttrText(info, "Result", "0")));
+  SetParamStr(Out, "Message", TrimBlanks(AttrText(info, "Message", "")));
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ void ReadVerdict(const std::string& Answer, std::string& Out) {
 void LoadTrueMarkCheckLibrary() {
   if (BridgeState().TrueMarkCheckLibrary) return;
   std::string own = GetDllFileName();
-  std::string path = own.substr(0, bridgetext::FileNameStart(own)) + kTrueMarkLibraryName;
+  std::string path = own.substr(0, FileNameStart(own)) + kTrueMarkLibraryName;
   zplat::Env* env = zplat::GetEnv();
   BridgeState().TrueMarkCheckLibrary = env->LoadModule(path);
   if (BridgeState().TrueMarkCheckLibrary)
@@ -113,7 +113,7 @@ std::string CheckMarkingAccessMode(const std::string& MarkData, const std::strin
     }
     // Blanks around the fragment are layout, not its first node.
     pugi::xml_node fragment = root.child("Codes").child("Item").child("RawItemTag").first_child();
-    while (fragment && fragment.type() == pugi::node_pcdata && bridgetext::Trim(fragment.value()).empty())
+    while (fragment && fragment.type() == pugi::node_pcdata && TrimBlanks(fragment.value()).empty())
       fragment = fragment.next_sibling();
     return fragment ? XmlNodeText(fragment) : std::string();
   } catch (...) {
@@ -146,10 +146,10 @@ void CheckMarking(TFiscRegDriver* Driver, const std::string& ParamStr, std::stri
                                                                {"Base64", Base64Encode(MarkData)}});
   WaitForBusy(Driver, tag);
   SendForAnswer(Driver, tag, Document, [&Out](const std::string& Answer) { ReadVerdict(Answer, Out); });
-  LogDetail(tag + " : ResultValue = " + Out + "; Result =" + (Out.empty() ? "False" : "True"));
+  LogDetail(tag + " : ResultValue = " + Out + "; Result =" + TrueFalseText(!Out.empty()));
   if (BridgeState().CheckMarkingAlwaysOK) {
     Out = NoVerdict();
-    LogDetail(tag + " : CheckMarkingAlwaysOK=TRUE; ResultValue = " + Out + "; Result =" + (Out.empty() ? "False" : "True"));
+    LogDetail(tag + " : CheckMarkingAlwaysOK=TRUE; ResultValue = " + Out + "; Result =" + TrueFalseText(!Out.empty()));
   }
   LogDetail(tag + " :: EXIT");
 }

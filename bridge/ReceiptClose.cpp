@@ -15,17 +15,16 @@
 #include "support/QELCase.h"
 #include "support/QELFiles.h"
 #include "support/QELParamStr.h"
+#include "support/QELstr.h"
 
 using bridgelog::CaughtMessage;
 using bridgelog::LogDetail;
 using bridgelog::LogError;
 using bridgelog::LogInfo;
-using bridgetext::Trim;
 
 namespace {
 
 constexpr char kTag[] = "[EndFiscalReceipt] : ";
-constexpr char kLowerDriverBug[] = "Bug in the lower dirver";
 // The default that tells a missing "error_handling" entry from any value, an empty one included.
 constexpr char kNoErrorHandling[] = "{4451E36C-D204-40C5-894E-CB2323ED56E3}";
 
@@ -69,9 +68,9 @@ int32_t SendReceipt(TFiscRegDriver* Driver, const std::string& Document, TReceip
 void manualErrorHandling(TFiscRegDriver*, int32_t& Result) {
   int32_t before = Result;
   std::string value =
-      Trim(IniReadString(BridgeState().DLLIniFile, "error_handling", std::to_string(Result), kNoErrorHandling));
+      TrimBlanks(IniReadString(BridgeState().DLLIniFile, "error_handling", std::to_string(Result), kNoErrorHandling));
   if (value == kNoErrorHandling || Result != 200) return;
-  std::string text = Trim("Ошибка: " + std::to_string(Result) + "\r\nИгнорировать ошибку?\r\n" + value);
+  std::string text = TrimBlanks("Ошибка: " + std::to_string(Result) + "\r\nИгнорировать ошибку?\r\n" + value);
   // Asked whatever the dialog switch says: only the cashier may waive a fiscal error.
   bool ignored = zplat::WarningDlg(text, zplat::kButtonYes | zplat::kButtonNo) == zplat::kDialogButtons[0].Result;
   if (ignored) Result = 0;
@@ -111,7 +110,7 @@ int32_t DoEndFiscalReceipt(TFiscRegDriver* Driver, double CashSum, double CardSu
     LogLine("IntTotalCashSum = " + std::to_string(totalCash));
     LogLine("IntChangeCashSum = " + std::to_string(change));
 
-    std::string cmd = UpperCase(Trim(GetParamStr(params, "CMD", "")));
+    std::string cmd = UpperCase(TrimBlanks(GetParamStr(params, "CMD", "")));
     bool send = true;
     if (cmd == "CASHOUTPUT" || cmd == "CASHINPUT") {
       doc += "</Receipt><Payment Name=\"" + Driver->PaymentName + "\" TypeIndex=\"" + Driver->PaymentTypeIndex +
@@ -146,7 +145,7 @@ int32_t DoEndFiscalReceipt(TFiscRegDriver* Driver, double CashSum, double CardSu
         WaitBusy(Driver);
       } catch (...) {
         LogLine("Error in the lower driver: " + CaughtMessage());
-        throw Exception(kLowerDriverBug);
+        throw Exception(kLowerDriverBugText);
       }
       LogLine("WaitForBusy : END");
       LogLine("DocNumber : BEGIN");
@@ -157,7 +156,7 @@ int32_t DoEndFiscalReceipt(TFiscRegDriver* Driver, double CashSum, double CardSu
         docNumber = static_cast<int32_t>(static_cast<uint32_t>(GetLastReceiptNumberFromDrv(Driver)) + 1u);
       } catch (...) {
         LogError("[EndFiscalReceipt] Error in the lower driver: " + CaughtMessage());
-        throw Exception(kLowerDriverBug);
+        throw Exception(kLowerDriverBugText);
       }
       LogLine("DocNumber = " + std::to_string(docNumber));
       LogLine("DocNumber : END");

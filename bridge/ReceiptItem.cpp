@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "bridge/BridgeLog.h"
-#include "bridge/BridgeText.h"
 #include "bridge/ItemTLV.h"
 #include "bridge/Marking.h"
 #include "bridge/Money.h"
@@ -11,11 +10,11 @@
 #include "bridge/XmlText.h"
 #include "support/QELFiles.h"
 #include "support/QELParamStr.h"
+#include "support/QELstr.h"
 
 using bridgelog::CaughtMessage;
 using bridgelog::LogError;
 using bridgelog::LogInfo;
-using bridgetext::Trim;
 
 namespace {
 
@@ -23,7 +22,6 @@ constexpr char kTag[] = "[PrintReceiptItem]: ";
 
 void LogLine(std::string_view Name, std::string_view Value) { LogInfo({kTag, Name, Value}); }
 void LogLine(std::string_view Name, int64_t Value) { LogInfo({kTag, Name, TLogNumber(Value)}); }
-const char* TrueFalse(bool B) { return B ? "True" : "False"; }
 
 // The setting's value for a tax index, 0 outside 0 to 6.
 int32_t RateValueOf(TFiscRegDriver* Driver, int32_t TaxIndex) {
@@ -94,7 +92,7 @@ int32_t DoPrintReceiptItem(TFiscRegDriver* Driver, const char* Description, doub
     std::string guid, instance;
     GetGuidFromParamstr(params, guid);
     GetInstanceReceipt(guid, instance);
-    std::string name = Trim(description);
+    std::string name = TrimBlanks(description);
     if (name.empty()) name = Driver->NullName;
     if (Quantity == 0.0) Quantity = 1.0;
 
@@ -121,7 +119,7 @@ int32_t DoPrintReceiptItem(TFiscRegDriver* Driver, const char* Description, doub
       return 0;
     }
     bool addItemDiscount = Driver->AddItemDiscount;
-    LogLine("AddItemDiscountGlobal = ", TrueFalse(addItemDiscount));
+    LogLine("AddItemDiscountGlobal = ", TrueFalseText(addItemDiscount));
     int64_t intQuantity = RoundProduct(Quantity, 1000);
     // The price per unit divides by the quantity and is then raised until it covers the line: neither
     // ends for a quantity that is not positive.
@@ -145,7 +143,7 @@ int32_t DoPrintReceiptItem(TFiscRegDriver* Driver, const char* Description, doub
     recalcPriceAndDiscountCost(intUnitPrice, discountValue, intRawValue, intQuantity);
     intValue = FitMoney(TInt128(discountValue).Abs() + intRawValue, "|DiscountValue| + IntRawValue");
     if (discountValue != 0) addItemDiscount = true;
-    LogLine("AddItemDiscount = ", TrueFalse(addItemDiscount));
+    LogLine("AddItemDiscount = ", TrueFalseText(addItemDiscount));
     LogLine("IntRawUnitPrice = ", intRawUnitPrice);
     LogLine("IntQuantity = ", intQuantity);
     LogLine("IntRawValue = ", intRawValue);
@@ -182,7 +180,7 @@ int32_t DoPrintReceiptItem(TFiscRegDriver* Driver, const char* Description, doub
            std::to_string(intQuantity) + "\" PricePerOne=\"" + std::to_string(intUnitPrice) + "\" PriceToPay=\"" +
            std::to_string(intRawUnitPrice) + "\" QuantityUnitType=\"" + std::to_string(quantityUnitType) + "\"" +
            kind + " Value=\"" + std::to_string(intValue) + "\">";
-    std::string barcode = Trim(XmlEscape(GetParamStr(operationInfo, "BARCODE", "")));
+    std::string barcode = TrimBlanks(XmlEscape(GetParamStr(operationInfo, "BARCODE", "")));
     if (!barcode.empty()) doc += "<Barcodes><Barcode Value=\"" + barcode + "\" Multiplier=\"1.000\"/></Barcodes>";
 
     std::string rawTLV = CommittentTLV(params);
@@ -211,7 +209,7 @@ int32_t DoPrintReceiptItem(TFiscRegDriver* Driver, const char* Description, doub
       ++Driver->ItemCount;
       if (discounted) ++Driver->DiscountCount;
     }
-    LogInfo({"[PrintReceiptItem]: Result = ", TLogNumber(result), " (Result=", TrueFalse(result == 0), ")"});
+    LogInfo({"[PrintReceiptItem]: Result = ", TLogNumber(result), " (Result=", TrueFalseText(result == 0), ")"});
     LogInfo("[PrintReceiptItem]: ***************End****************");
   } catch (...) {
     std::string msg = CaughtMessage();

@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "bridge/BridgeLog.h"
-#include "bridge/BridgeText.h"
 #include "bridge/ErrorText.h"
 #include "logging/QELlog.h"
 #include "platform/Env.h"
+#include "support/QELCase.h"
 #include "support/QELParamStr.h"
 #include "support/QELstr.h"
 
@@ -116,7 +116,7 @@ bool IsDeviceName(const std::string& Instance) {
   std::string stem = Instance.substr(0, Instance.find('.'));
   while (!stem.empty() && stem.back() == ' ') stem.pop_back();
   for (const char* device : kDeviceNames)
-    if (bridgetext::SameText(stem, device)) return true;
+    if (SameText(stem, device)) return true;
   return false;
 }
 

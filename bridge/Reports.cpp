@@ -1,7 +1,6 @@
 #include "bridge/Reports.h"
 
 #include "bridge/BridgeLog.h"
-#include "bridge/BridgeText.h"
 #include "bridge/DocumentHead.h"
 #include "bridge/FiscalDocument.h"
 #include "bridge/Status.h"
@@ -37,7 +36,7 @@ std::string ReportDocument(TFiscRegDriver* Driver, const std::string& Name, cons
 }  // namespace
 
 int32_t PrintUniReport(TFiscRegDriver* Driver, TReportType ReportType, const char* ParamStr) {
-  const std::string name = bridgetext::Trim(kReportTypeNames[ReportType <= rtOpenShiftReport ? ReportType : rtX]);
+  const std::string name = TrimBlanks(kReportTypeNames[ReportType <= rtOpenShiftReport ? ReportType : rtX]);
   const std::string tag = "[PrintUniReport " + name + "]";
   int32_t result = 999;
   if (!Driver || !Driver->Initialized) return result;
@@ -45,12 +44,7 @@ int32_t PrintUniReport(TFiscRegDriver* Driver, TReportType ReportType, const cha
   const std::string params = ParamStr ? ParamStr : "";
   try {
     LogInfo(tag + ": ParamStr = " + params);
-    try {
-      WaitBusy(Driver);
-    } catch (...) {
-      LogError(tag + " Error in the lower driver: " + CaughtMessage());
-      throw Exception("Bug in the lower dirver");
-    }
+    WaitBusyOrRaise(Driver, "PrintUniReport " + name);
     if (!Driver->ZFKFiscalDocument) return result;
     ZFKStatus status;
     int32_t code = SendFiscalDocument(Driver, ReportDocument(Driver, name, params), status);

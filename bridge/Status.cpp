@@ -5,6 +5,7 @@
 
 #include "bridge/BridgeLog.h"
 #include "platform/Env.h"
+#include "support/QELstr.h"
 
 using bridgelog::CaughtMessage;
 using bridgelog::LogError;
@@ -31,8 +32,6 @@ std::string XMLBufferText(const ZFKStatus& Status) {
 namespace {
 
 const char* const kShiftStateNames[] = {"ssShiftClosed", "ssShiftOpened", "ssShiftOpened24hoursExceeded"};
-
-std::string BoolText(uint8_t b) { return b ? "True" : "False"; }
 
 bool HasStatus(const TFiscRegDriver* Driver) { return Driver && Driver->ZFKGetStatus; }
 
@@ -70,11 +69,11 @@ std::string ZFKStatusToStr(const ZFKStatus& S) {
   const std::string lines[] = {
       "ZFKStatus:            ",
       "  Size:               " + std::to_string(S.Size),
-      "  NotReady:           " + BoolText(S.NotReady),
-      "  Busy:               " + BoolText(S.Busy),
-      "  CannotPrintUnfiscal:" + BoolText(S.CannotPrintUnfiscal),
+      "  NotReady:           " + TrueFalseText(S.NotReady),
+      "  Busy:               " + TrueFalseText(S.Busy),
+      "  CannotPrintUnfiscal:" + TrueFalseText(S.CannotPrintUnfiscal),
       "  QueueSize:          " + std::to_string(S.QueueSize),
-      "  DrawerOpened:       " + BoolText(S.DrawerOpened),
+      "  DrawerOpened:       " + TrueFalseText(S.DrawerOpened),
       "  ShiftState:         " + shift,
       "  SerialNum:          " + ShortStringText(S.SerialNum),
       "  LastShiftNum:       " + std::to_string(S.LastShiftNum),
@@ -85,7 +84,7 @@ std::string ZFKStatusToStr(const ZFKStatus& S) {
       "  PaperStatus:        " + std::to_string(S.PaperStatus),
       "  XMLBuffer:          " + XMLBufferText(S),
       "  XMLBufferSize:      " + std::to_string(S.XMLBufferSize),
-      "  EKLZNearEnd:        " + BoolText(S.EKLZNearEnd),
+      "  EKLZNearEnd:        " + TrueFalseText(S.EKLZNearEnd),
       "  OFDUnsentCount:     " + std::to_string(S.OFDUnsentCount),
       "  OFDOldestUnsent:    " + std::to_string(S.OFDOldestUnsent),
       "  OFDOldestUnsentTime:" + std::to_string(S.OFDOldestUnsentTime),
@@ -122,14 +121,18 @@ void WaitBusy(TFiscRegDriver* Driver) {
   }
 }
 
-void WaitForBusy(TFiscRegDriver* Driver, const std::string& CallerTag) {
-  LogInfo("[" + CallerTag + "]: Begin WaitForBusy");
+void WaitBusyOrRaise(TFiscRegDriver* Driver, const std::string& CallerTag) {
   try {
     WaitBusy(Driver);
   } catch (...) {
     LogError("[" + CallerTag + "] Error in the lower driver: " + CaughtMessage());
-    throw Exception("Bug in the lower dirver");
+    throw Exception(kLowerDriverBugText);
   }
+}
+
+void WaitForBusy(TFiscRegDriver* Driver, const std::string& CallerTag) {
+  LogInfo("[" + CallerTag + "]: Begin WaitForBusy");
+  WaitBusyOrRaise(Driver, CallerTag);
   LogInfo("[" + CallerTag + "]: End WaitForBusy");
 }
 
@@ -149,7 +152,7 @@ void GetFiscalSerialNum(TFiscRegDriver* Driver, std::string& SerialNum) {
     SerialNum = ShortStringText(s.SerialNum);
     LogInfo("[GetFiscalSerialNum] ZFKStatus.SerialNum = " + SerialNum);
   }
-  LogInfo(std::string("[GetFiscalSerialNum] :: EXIT.   Result = ") + (SerialNum.empty() ? "False" : "True"));
+  LogInfo(std::string("[GetFiscalSerialNum] :: EXIT.   Result = ") + TrueFalseText(!SerialNum.empty()));
 }
 
 int32_t GetOFDUnsentCount(TFiscRegDriver* Driver) {

@@ -26,12 +26,6 @@ inline constexpr int32_t kMaskSerialNum = 0x4200;
 void InitZFKStatus(ZFKStatus& Status);
 ZFKStatus NewZFKStatus();
 
-// A length-prefixed text of a record, never read past its field (a length byte beyond the field is cut to
-// the field).
-template <size_t N>
-std::string ShortStringText(const ShortString<N>& S) {
-  return std::string(S.Chars, ShortStringLength(S));
-}
 
 // The zero-terminated text that `XMLBuffer` points to, "" when it is 0. With `XMLBufferSize` above 0 no
 // byte beyond that size is read, so a buffer without a zero byte still ends.
@@ -44,7 +38,11 @@ std::string ZFKStatusToStr(const ZFKStatus& Status);
 // Polls the busy flag at most ten times, one second apart; the caller then goes on in any case. Never
 // raises: a failure becomes the driver's last result text.
 void WaitBusy(TFiscRegDriver* Driver);
-// `WaitBusy` framed by the caller's tag; raises "Bug in the lower dirver" should anything still escape.
+// The text of a failure that escaped a guarded call into the lower driver.
+inline constexpr char kLowerDriverBugText[] = "Bug in the lower dirver";
+// `WaitBusy`; should anything still escape, logs it under "[CallerTag]" and raises `kLowerDriverBugText`.
+void WaitBusyOrRaise(TFiscRegDriver* Driver, const std::string& CallerTag);
+// `WaitBusyOrRaise` framed by the caller's tag; raises `kLowerDriverBugText` should anything still escape.
 void WaitForBusy(TFiscRegDriver* Driver, const std::string& CallerTag);
 
 // The number queries answer 0 on failure (the message becomes the last result text) and without the entry

@@ -1,7 +1,6 @@
 #include "bridge/Unfiscal.h"
 
 #include "bridge/BridgeLog.h"
-#include "bridge/BridgeText.h"
 #include "bridge/FiscalDocument.h"
 #include "bridge/Status.h"
 #include "bridge/XmlDocument.h"
@@ -17,7 +16,6 @@ using bridgelog::CaughtMessage;
 using bridgelog::LogDetail;
 using bridgelog::LogError;
 using bridgelog::LogInfo;
-using bridgetext::Trim;
 
 namespace {
 
@@ -33,7 +31,7 @@ constexpr int kMaxPieces = 255;
 
 std::string Str(const char* S) { return S ? std::string(S) : std::string(); }
 
-bool IsBlankText(const std::string& S) { return Trim(S).empty(); }
+bool IsBlankText(const std::string& S) { return TrimBlanks(S).empty(); }
 
 // 1-based position of Sub in S from the 1-based From on, 0 when absent; an empty Sub is never found.
 int32_t PosFrom(const std::string& Sub, const std::string& S, int32_t From) {
@@ -50,7 +48,7 @@ bool HasCutMarker(const TFiscRegDriver* Driver, const std::string& Text) {
 
 // Whether the host's "CMD" asks for a cut.
 int32_t CutFromCmd(const std::string& ParamStr) {
-  return UpperCase(Trim(GetParamStr(ParamStr, "CMD", ""))) == "CUTCHECK" ? 1 : 0;
+  return UpperCase(TrimBlanks(GetParamStr(ParamStr, "CMD", ""))) == "CUTCHECK" ? 1 : 0;
 }
 
 std::string BarCodeElement(const TFiscRegDriver* Driver, const std::string& Value) {
@@ -85,7 +83,7 @@ void TakeMarkedBarcode(const TFiscRegDriver* Driver, std::string& Text, std::str
   if (length <= 0) return;
   Value = Text.substr(static_cast<size_t>(beginPos - 1 + beginLen), static_cast<size_t>(length));
   Text = ReplaceAllText(Text, begin + Value + end, "");
-  Value = Trim(Value);
+  Value = TrimBlanks(Value);
   LogInfo("[UnfiscalPrint]: Text = " + Text);
   LogInfo("[UnfiscalPrint]: BarcodeValue = " + Value);
 }
@@ -175,7 +173,7 @@ int32_t DoPrintLine(TFiscRegDriver* Driver, const char* ALine, const char* Param
   if (!Driver || !Driver->Initialized) return 999;
   try {
     int32_t enableCut = StartPrintCall("[PrintLine]", "ALine", ALine, ParamStr);
-    std::string line = Trim(Str(ALine));
+    std::string line = TrimBlanks(Str(ALine));
     if (HasCutMarker(Driver, line)) enableCut = 1;
     return PrintPlain(Driver, "[PrintLine]", line, enableCut);
   } catch (...) {
@@ -191,7 +189,7 @@ int32_t DoPrintText(TFiscRegDriver* Driver, const char* ASeq, const char* ParamS
   int32_t result = 999;
   try {
     int32_t enableCut = StartPrintCall("[PrintText]", "ASeq", ASeq, ParamStr);
-    std::string text = Trim(Str(ASeq));
+    std::string text = TrimBlanks(Str(ASeq));
     if (PrintTextAsPreparedXml(text, result)) return result;
     if (HasCutMarker(Driver, text)) {
       LogInfo("[PrintText]: Find: " + Driver->EscCut);
@@ -245,7 +243,7 @@ int32_t EscCutParserAndTextSendToFR(TFiscRegDriver* Driver, const std::string& T
                                           : std::string();
       start = pos + static_cast<int32_t>(marker.size());
       if (!oneString.empty()) {
-        oneString = CDataWrap(Trim(oneString));
+        oneString = CDataWrap(TrimBlanks(oneString));
         lastCode = UnfiscalPrint(Driver, oneString, "", 1);
         Driver->LastResultText = std::to_string(lastCode);
       }

@@ -1,6 +1,5 @@
 #include "bridge/XmlDocument.h"
 
-#include "bridge/BridgeText.h"
 #include "platform/Env.h"
 #include "support/QELstr.h"
 
@@ -27,7 +26,7 @@ bool LoadXmlDocumentOrNone(pugi::xml_document& Doc, const std::string& Text) {
   int roots = 0;
   for (pugi::xml_node n : Doc.children()) {
     if (n.type() == pugi::node_element) ++roots;
-    if ((n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) && !bridgetext::Trim(n.value()).empty())
+    if ((n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) && !TrimBlanks(n.value()).empty())
       throw Exception("XML: text outside the document element");
   }
   if (roots > 1) throw Exception("XML: more than one document element");

@@ -1,6 +1,7 @@
 #include "bridge/XmlText.h"
 
 #include "bridge/BridgeText.h"
+#include "support/QELstr.h"
 
 std::string XmlEscape(const std::string& S) {
   // One pass per character in this order: "&" first, so that the ampersands of later entities stay as
@@ -13,7 +14,7 @@ std::string XmlEscape(const std::string& S) {
 }
 
 std::string CDataWrap(const std::string& S) {
-  if (bridgetext::Trim(S).empty()) return std::string();
+  if (TrimBlanks(S).empty()) return std::string();
   return "<![CDATA[" + bridgetext::ReplaceEvery(S, "]]>", "]]]]><![CDATA[>") + "]]>";
 }
 

@@ -1,6 +1,6 @@
 #include "bridge/Zolvane.h"
+#include "support/QELCase.h"
 
-#include "bridge/BridgeText.h"
 
 TFiscRegDriver::TFiscRegDriver(const std::string& AIniName) : IniName(AIniName) {}
 
@@ -20,7 +20,7 @@ void TFiscRegDriver::ClearEntryPoints() {
 
 int32_t TDriverList::IndexOf(const std::string& Key) const {
   for (size_t i = 0; i < Items_.size(); ++i)
-    if (bridgetext::SameText(Items_[i].Key, Key)) return static_cast<int32_t>(i);
+    if (SameText(Items_[i].Key, Key)) return static_cast<int32_t>(i);
   return -1;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #if defined(_WIN32)
 #define ZFK_STDCALL __stdcall
@@ -145,4 +146,9 @@ using TZFKPosInit = int32_t(ZFK_STDCALL*)(const char* ParamStr);
 template <size_t N>
 inline std::size_t ShortStringLength(const ShortString<N>& s) {
   return s.Length < N ? s.Length : N - 1;
+}
+// The text of such a field, read by the same rule.
+template <size_t N>
+std::string ShortStringText(const ShortString<N>& S) {
+  return std::string(S.Chars, ShortStringLength(S));
 }

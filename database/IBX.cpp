@@ -9,27 +9,14 @@
 
 #include "platform/Env.h"
 #include "platform/Mutex.h"
+#include "support/QELCase.h"
+#include "support/QELstr.h"
 
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-bool SameText(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
-
-std::string TrimText(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
 // The name of a parameter line ("name=value" or a bare name), lower case, without the constant's prefix.
 std::string LineName(const std::string& line, const char* prefix) {
-  std::string name = Lower(TrimText(line.substr(0, line.find('='))));
+  std::string name = LowerCase(TrimBlanks(line.substr(0, line.find('='))));
   size_t n = std::strlen(prefix);
   if (name.compare(0, n, prefix) == 0) name.erase(0, n);
   return name;
@@ -185,7 +172,7 @@ void TIBDatabase::SetConnected(bool Value) {
 
 void TIBDatabase::Open() {
   if (Connected()) throw EIBClientError("Database is already connected");
-  if (TrimText(DatabaseName).empty()) throw EIBClientError("Database name is missing");
+  if (TrimBlanks(DatabaseName).empty()) throw EIBClientError("Database name is missing");
   if (DatabaseName.size() > 32767) throw EIBClientError("Database name is too long");
   std::string dpb(1, static_cast<char>(isc_dpb_version1));
   for (const std::string& line : Params) {
@@ -461,7 +448,7 @@ std::string TIBField::AsString() const {
     case SQL_DOUBLE:
       return ShortestText(ReadValue<double>(c->data));
     case SQL_BOOLEAN:
-      return ReadValue<unsigned char>(c->data) ? "True" : "False";
+      return TrueFalseText(ReadValue<unsigned char>(c->data));
     default:
       throw EIBClientError("Column " + col.name + " cannot be read as text");
   }
@@ -619,7 +606,7 @@ void TIBQuery::Execute(bool readRows) {
   if (!tr_) throw EIBClientError("Transaction not assigned");
   if (tr_->DefaultDatabase() != db_) throw EIBClientError("The transaction belongs to another database");
   if (!db_->Connected()) throw EIBClientError("Database is not connected");
-  if (TrimText(sql_).empty()) throw EIBClientError("Empty query");
+  if (TrimBlanks(sql_).empty()) throw EIBClientError("Empty query");
   CloseQuietly();
   if (!tr_->InTransaction()) tr_->StartTransaction();
   const TIBClientLibrary& lib = IBClient();

@@ -5,17 +5,7 @@
 #include "database/uixExceptions.h"
 #include "logging/QELlog.h"
 #include "platform/Env.h"
-
-namespace {
-
-std::string TrimText(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
-}  // namespace
+#include "support/QELstr.h"
 
 TixDB::TixDB() : Database(std::make_unique<TIBDatabase>()), Transaction(CreateTransaction()) {}
 
@@ -38,9 +28,9 @@ bool TixDB::ReConnectToDB(const std::string& UserName, const std::string& Passwo
   Database->Close();
   Database->SetConnected(false);
 
-  Database->DatabaseName = TrimText(DBName);
+  Database->DatabaseName = TrimBlanks(DBName);
   Database->Params.clear();
-  Database->Params.push_back("user_name=" + TrimText(UserName));
+  Database->Params.push_back("user_name=" + TrimBlanks(UserName));
   Database->Params.push_back("password=" + Password);
   Database->Params.push_back("lc_ctype=" + set);
 

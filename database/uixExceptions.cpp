@@ -9,18 +9,13 @@
 #include "database/IBX.h"
 #include "logging/QELlog.h"
 #include "platform/Env.h"
+#include "support/QELCase.h"
 #include "support/QELParamStr.h"
 #include "support/QELstr.h"
 
 namespace {
 
 std::atomic<TIBExceptionList*> gExceptionList{nullptr};
-
-std::string AsciiUpper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 }  // namespace
 
@@ -134,7 +129,7 @@ std::string DescribeDBException(const std::exception* E) {
   std::string text = ExceptionMessage(*E);
   if (ParamExists(text, "msg")) {
     text = GetParamStrOrEmpty(text, "msg");
-    size_t note = AsciiUpper(text).find(AsciiUpper("At procedure 'SYS$EXCEPTION'"));
+    size_t note = UpperCase(text).find(UpperCase("At procedure 'SYS$EXCEPTION'"));
     if (note != std::string::npos) text.resize(note);
   }
   return text;

@@ -7,16 +7,9 @@
 
 namespace {
 
-// Position just after the folder part of a name (0 when it has none).
-size_t LastPartStart(const std::string& Name) {
-  for (size_t i = Name.size(); i > 0; --i)
-    if (zplat::IsFolderEnd(Name[i - 1])) return i;
-  return 0;
-}
-
 // The name's last part split before its last ".": the base, and the extension with its dot ("" without).
 void SplitLastPart(const std::string& Name, std::string& Base, std::string& Ext) {
-  std::string last = Name.substr(LastPartStart(Name));
+  std::string last = Name.substr(FileNameStart(Name));
   size_t dot = last.rfind('.');
   Base = dot == std::string::npos ? last : last.substr(0, dot);
   Ext = dot == std::string::npos ? std::string() : last.substr(dot);
@@ -34,7 +27,7 @@ std::string FormatTitle(const std::string& Title, int MsgLevel, int DebugLevel, 
 std::string ResolveLogFileName(const std::string& Name, bool ByMonths, bool ByDays, bool ByHours) {
   const zplat::DateTimeParts now = zplat::DecodeDateTime(zplat::GetEnv()->Now());
   const std::string delim(1, zplat::kPathDelim);
-  const size_t cut = LastPartStart(Name);
+  const size_t cut = FileNameStart(Name);
 
   std::string folder = Name.substr(0, cut);
   if (folder.empty() || !EnsureDirectory(folder, true)) folder = GetModuleDirectory();

@@ -14,16 +14,14 @@ namespace {
 
 // The name with its last part's extension replaced by Ext (or Ext appended when it has none).
 std::string ChangeFileExt(const std::string& Name, const std::string& Ext) {
-  size_t start = Name.size();
-  while (start > 0 && !zplat::IsFolderEnd(Name[start - 1])) --start;
+  size_t start = FileNameStart(Name);
   size_t dot = Name.rfind('.');
   if (dot == std::string::npos || dot < start) return Name + Ext;
   return Name.substr(0, dot) + Ext;
 }
 
 std::string ExtractFileName(const std::string& Name) {
-  size_t start = Name.size();
-  while (start > 0 && !zplat::IsFolderEnd(Name[start - 1])) --start;
+  size_t start = FileNameStart(Name);
   return Name.substr(start);
 }
 

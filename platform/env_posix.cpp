@@ -26,6 +26,7 @@
 
 #include "platform/Env.h"
 #include "platform/FileNameCase.h"
+#include "platform/asciicase_posix.h"
 
 namespace zplat {
 namespace {
@@ -41,12 +42,6 @@ uint32_t MapErrno(int e) {
     case ENOSPC: return kErrorDiskFull;
     default: return kErrorAccessDenied;
   }
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
 }
 
 // A private-profile file parsed the way the Windows profile functions read it: the first section of a name,
@@ -100,17 +95,6 @@ std::string_view TrimView(std::string_view s) {
   while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
   while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
   return s.substr(b, e - b);
-}
-
-bool SameAsciiName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // The section's lines from the bytes of a profile file; only the lines of the section become texts.
@@ -186,7 +170,7 @@ std::vector<std::string> SectionList(const std::vector<ProfileLine>& lines) {
   std::vector<std::string> out;
   std::vector<std::string> seen;
   for (const ProfileLine& l : lines) {
-    std::string k = Lower(l.key);
+    std::string k = LowerAscii(l.key);
     if (std::find(seen.begin(), seen.end(), k) != seen.end()) continue;
     seen.push_back(k);
     out.push_back(l.key + "=" + StripQuotes(l.value));
@@ -404,10 +388,10 @@ class PosixEnv final : public Env {
     std::string folder = dir.empty() ? std::string(".") : FindFileNameCase(dir);
     DIR* d = ::opendir(folder.c_str());
     if (!d) return names;
-    std::string want = Lower(suffix);
+    std::string want = LowerAscii(suffix);
     while (struct dirent* e = ::readdir(d)) {
       std::string n = e->d_name;
-      if (n.size() < want.size() || Lower(n.substr(n.size() - want.size())) != want) continue;
+      if (n.size() < want.size() || LowerAscii(n.substr(n.size() - want.size())) != want) continue;
       struct stat st;
       if (::stat((folder + "/" + n).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(n);
     }

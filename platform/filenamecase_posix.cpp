@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/FileNameCase.h"
+#include "platform/asciicase_posix.h"
 
 namespace zplat {
 namespace {
@@ -14,23 +15,13 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameNameIgnoringCase(const char* entry, const std::string& name) {
-  size_t n = std::strlen(entry);
-  if (n != name.size()) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (FoldCase(entry[i]) != FoldCase(name[i])) return false;
-  return true;
-}
-
 // The entry of `folder` that matches `name` without regard to case; "" when none does.
 std::string MatchInFolder(const std::string& folder, const std::string& name) {
   std::string best;
   DIR* d = ::opendir(folder.c_str());
   if (!d) return best;
   while (struct dirent* e = ::readdir(d)) {
-    if (SameNameIgnoringCase(e->d_name, name) && (best.empty() || std::strcmp(e->d_name, best.c_str()) < 0))
+    if (SameAsciiName(e->d_name, name) && (best.empty() || std::strcmp(e->d_name, best.c_str()) < 0))
       best = e->d_name;
   }
   ::closedir(d);

@@ -27,6 +27,16 @@ std::string UpperCase(std::string S) {
   return S;
 }
 
+std::string LowerCase(std::string S) {
+  for (char& c : S)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return S;
+}
+
+bool SameText(const std::string& A, const std::string& B) { return LowerCase(A) == LowerCase(B); }
+
+unsigned char AnsiUpperChar(unsigned char C) { return kUpper[C]; }
+
 std::string AnsiUpperCase(std::string S) {
   for (char& c : S) c = static_cast<char>(kUpper[static_cast<unsigned char>(c)]);
   return S;

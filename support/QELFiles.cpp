@@ -6,21 +6,17 @@
 
 #include "platform/Env.h"
 #include "platform/Mutex.h"
+#include "support/QELCase.h"
 #include "support/QELParamStr.h"
 #include "support/QELstr.h"
 
 // ---- module and paths ----
 
-namespace {
-
-// Position just after the folder part of a name (0 when it has none).
-size_t LastPartStart(const std::string& Name) {
+size_t FileNameStart(const std::string& Name) {
   for (size_t i = Name.size(); i > 0; --i)
     if (zplat::IsFolderEnd(Name[i - 1])) return i;
   return 0;
 }
-
-}  // namespace
 
 std::string GetModuleFileNameStr() { return zplat::GetEnv()->ModuleFileName(); }
 
@@ -28,7 +24,7 @@ std::string ModuleFileName() { return GetModuleFileNameStr(); }
 
 std::string GetModuleDirectory() {
   std::string path = GetModuleFileNameStr();
-  return path.substr(0, LastPartStart(path));
+  return path.substr(0, FileNameStart(path));
 }
 
 bool EnsureDirectory(const std::string& Path, bool Create) {
@@ -39,13 +35,13 @@ bool EnsureDirectory(const std::string& Path, bool Create) {
 
 std::string ExpandToModuleDir(const std::string& FileName) {
   if (zplat::IsAbsolutePath(FileName)) return FileName;
-  return GetModuleDirectory() + FileName.substr(LastPartStart(FileName));
+  return GetModuleDirectory() + FileName.substr(FileNameStart(FileName));
 }
 
 std::string NormalizePath(const std::string& Path) { return CollapseBackslashes(Path); }
 
 std::string ExtractFileBaseName(const std::string& FileName) {
-  std::string last = FileName.substr(LastPartStart(FileName));
+  std::string last = FileName.substr(FileNameStart(FileName));
   size_t dot = last.rfind('.');
   return dot == std::string::npos ? last : last.substr(0, dot);
 }
@@ -111,43 +107,10 @@ void TIniFile::ReadSectionValues(const std::string& Section, std::vector<std::st
 
 namespace {
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string_view TrimView(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
-
-// The upper-case form of a windows-1251 letter; names in the ini files may be Cyrillic.
-unsigned char UpperCp1251(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
-  if (c >= 0xE0) return static_cast<unsigned char>(c - 0x20);
-  switch (c) {
-    case 0x90: return 0x80;
-    case 0x83: return 0x81;
-    case 0x9A: return 0x8A;
-    case 0x9C: return 0x8C;
-    case 0x9D: return 0x8D;
-    case 0x9E: return 0x8E;
-    case 0x9F: return 0x8F;
-    case 0xA2: return 0xA1;
-    case 0xBC: return 0xA3;
-    case 0xB4: return 0xA5;
-    case 0xB8: return 0xA8;
-    case 0xBA: return 0xAA;
-    case 0xBF: return 0xAF;
-    case 0xB3: return 0xB2;
-    case 0xBE: return 0xBD;
-    default: return c;
-  }
-}
-
 bool SameName(const std::string& a, const char* b, size_t bLen) {
   if (a.size() != bLen) return false;
   for (size_t i = 0; i < bLen; ++i)
-    if (UpperCp1251(static_cast<unsigned char>(a[i])) != UpperCp1251(static_cast<unsigned char>(b[i])))
+    if (AnsiUpperChar(static_cast<unsigned char>(a[i])) != AnsiUpperChar(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }
@@ -171,14 +134,14 @@ void ScanIniText(std::string_view all, TVisit Visit) {
     // CR LF, a lone CR and a lone LF each end a line.
     size_t eol = pos;
     while (eol < all.size() && all[eol] != '\r' && all[eol] != '\n') ++eol;
-    std::string_view line = TrimView(all.substr(pos, eol - pos));
+    std::string_view line = TrimBlanksView(all.substr(pos, eol - pos));
     pos = eol;
     if (pos < all.size() && all[pos] == '\r') ++pos;
     if (pos < all.size() && all[pos] == '\n') ++pos;
 
     if (line.empty() || line[0] == ';') continue;
     const bool header = line[0] == '[' && line.back() == ']';
-    if (!Visit(header, header ? TrimView(line.substr(1, line.size() - 2)) : line)) return;
+    if (!Visit(header, header ? TrimBlanksView(line.substr(1, line.size() - 2)) : line)) return;
   }
 }
 
@@ -189,7 +152,7 @@ void AppendKeptLine(std::string& Out, std::string_view Line) {
     Out.append(Line);
     return;
   }
-  std::string_view key = TrimView(Line.substr(0, eq)), value = TrimView(Line.substr(eq + 1));
+  std::string_view key = TrimBlanksView(Line.substr(0, eq)), value = TrimBlanksView(Line.substr(eq + 1));
   Out.reserve(key.size() + 1 + value.size());
   Out.append(key).append(1, '=').append(value);
 }
@@ -282,9 +245,9 @@ class TIniReading {
     ScanIniSection(Data_, Section, [&](std::string_view line) {
       size_t eq = line.find('=');
       if (eq == std::string_view::npos) return true;  // a line without "=" names no key
-      std::string_view key = TrimView(line.substr(0, eq));
+      std::string_view key = TrimBlanksView(line.substr(0, eq));
       if (!SameName(Key, key.data(), key.size())) return true;
-      Value = TrimView(line.substr(eq + 1));
+      Value = TrimBlanksView(line.substr(eq + 1));
       found = true;
       return false;
     });

@@ -15,6 +15,7 @@
 // bridge (module path, names beside the library, ini values and sections). Nothing here raises.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,6 +27,8 @@
 std::string GetModuleFileNameStr();
 // The same text under the name that the log start-up uses.
 std::string ModuleFileName();
+// Position just after the folder part of a name (0 when it has none).
+size_t FileNameStart(const std::string& Name);
 // The folder of the library path, ending in the folder separator.
 std::string GetModuleDirectory();
 // True when Path names an existing folder; otherwise, with Create, whether that one folder level could be

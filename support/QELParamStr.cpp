@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "support/QELCase.h"
 #include "support/QELstr.h"
 
 namespace {
@@ -20,15 +21,6 @@ int HexValue(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
-}
-
-// Keys compare with "a" to "z" taken as upper case; national letters are left alone on purpose.
-std::string UpperAZ(const std::string& s) {
-  std::string r = s;
-  for (char& c : r) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return r;
 }
 
 // ---- floats ----
@@ -134,7 +126,7 @@ class KeyWalker {
     size_t i = 0;
     while (i < params.size() && static_cast<unsigned char>(params[i]) <= 32) ++i;
     if (i == params.size()) return;
-    text_ = UpperAZ(params.substr(i));
+    text_ = UpperCase(params.substr(i));
     if (text_[0] != '&') text_.insert(0, 1, '&');
   }
   KeyWalker(const KeyWalker&) = delete;
@@ -496,7 +488,7 @@ std::vector<std::pair<std::string, std::string>> ParamPairs(const std::string& p
   // Where each key text stands first, as `FindParam` would find it: a key that it looks for holds neither
   // "&" nor "=" once escaped, so it can only match the text between an "&" and the first "=" after it, with
   // no "&" in between.
-  const std::string haystack = "&" + UpperAZ(params) + "&";
+  const std::string haystack = "&" + UpperCase(params) + "&";
   std::unordered_map<std::string_view, size_t> first;
   const std::string_view text(haystack);
   for (size_t amp = text.find('&'); amp != npos;) {
@@ -511,7 +503,7 @@ std::vector<std::pair<std::string, std::string>> ParamPairs(const std::string& p
   while (walker.Next(key)) {
     const std::string escaped = EscapeParamText(key);
     std::string value;
-    auto it = first.find(UpperAZ(escaped));
+    auto it = first.find(UpperCase(escaped));
     if (it != first.end()) {
       // The haystack is shifted by its leading "&", so the "&" found stands where the key starts in params.
       const size_t valueStart = it->second + escaped.size() + 1;

@@ -70,10 +70,22 @@ int32_t IIFInt(bool Flag, int32_t IfTrue, int32_t IfFalse) { return Flag ? IfTru
 uint32_t IIFCardinal(bool Flag, uint32_t IfTrue, uint32_t IfFalse) { return Flag ? IfTrue : IfFalse; }
 int32_t BoolToInt(bool B) { return B ? 1 : 0; }
 std::string BoolToStrEx(bool Value, bool UseWords) {
-  if (UseWords) return Value ? "True" : "False";
+  if (UseWords) return TrueFalseText(Value);
   return Value ? "-1" : "0";
 }
 bool IsAssigned(const void* P) { return P != nullptr; }
+std::string TrueFalseText(bool B) { return B ? "True" : "False"; }
+
+// ---- blanks ----
+
+std::string_view TrimBlanksView(std::string_view S) {
+  size_t b = 0, e = S.size();
+  while (b < e && IsBlankChar(S[b])) ++b;
+  while (e > b && IsBlankChar(S[e - 1])) --e;
+  return S.substr(b, e - b);
+}
+
+std::string TrimBlanks(const std::string& S) { return std::string(TrimBlanksView(S)); }
 int32_t AndNot(int32_t A, int32_t B) { return A & ~B; }
 
 // ---- number texts ----

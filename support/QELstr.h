@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <utility>
 
 // ---- exceptions ----
@@ -51,6 +52,8 @@ int32_t BoolToInt(bool B);
 // "True"/"False" with UseWords, else "-1"/"0".
 std::string BoolToStrEx(bool Value, bool UseWords);
 bool IsAssigned(const void* P);
+// "True" or "False", as the log writes a Boolean.
+std::string TrueFalseText(bool B);
 // A with every bit of B cleared.
 int32_t AndNot(int32_t A, int32_t B);
 
@@ -65,6 +68,14 @@ std::string IntToHexBytes(int32_t Value, uint8_t Bytes);
 bool TryStrToInt64(const std::string& S, int64_t& Value);
 // As `TryStrToInt64`, raising EConvertError for a text that does not read.
 int64_t StrToInt64Ex(const std::string& S);
+
+// ---- blanks ----
+
+// A character of code 32 or below: a space or a control character.
+inline bool IsBlankChar(char C) { return static_cast<unsigned char>(C) <= ' '; }
+// Blank characters removed at both ends; the view form makes no copy.
+std::string_view TrimBlanksView(std::string_view S);
+std::string TrimBlanks(const std::string& S);
 
 // ---- padded texts ----
 
