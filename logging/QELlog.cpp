@@ -131,6 +131,11 @@ std::string aTLog::Log(const std::string& Msg, int8_t Level) {
 }
 
 std::string aTLog::WriteLine(const std::string& Msg, int8_t Level) {
+  PutLine(Msg, Level);
+  return Msg;
+}
+
+void aTLog::PutLine(const std::string& Msg, int8_t Level) {
   try {
     BeforeWrite(Msg, Level);
   } catch (...) {
@@ -176,7 +181,6 @@ std::string aTLog::WriteLine(const std::string& Msg, int8_t Level) {
     AfterWrite(Msg, Level);
   } catch (...) {
   }
-  return Msg;
 }
 
 std::string aTLog::BuildStamp(int32_t Kind, int8_t Level) {
@@ -322,7 +326,7 @@ void Log(aTLog* L, TLogParts Parts, int8_t Level) {
   } catch (...) {
     return;  // as a line whose output fails: lost, and the caller goes on
   }
-  L->WriteLine(msg, Level);
+  L->PutLine(msg, Level);
 }
 void Error(aTLog* L, TLogParts Parts) { Log(L, Parts, kLevelError); }
 void Info(aTLog* L, TLogParts Parts) { Log(L, Parts, kLevelInfo); }

@@ -55,6 +55,8 @@ class aTLog {
   bool Passes(int8_t Level) const;
   // The write path without the filter; never lets an error out and always answers Msg.
   std::string WriteLine(const std::string& Msg, int8_t Level);
+  // WriteLine without the answer, for callers that drop it: a copy of every line saved.
+  void PutLine(const std::string& Msg, int8_t Level);
   std::string BuildStamp(int32_t Kind, int8_t Level);
   // BuildStamp's text appended to Out.
   void AppendStamp(std::string& Out, int32_t Kind, int8_t Level);
