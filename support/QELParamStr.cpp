@@ -189,8 +189,9 @@ std::string EncodeEscapes(const std::string& text, std::string_view specials, st
   // The bytes that change, marked once per call: every parameter reading escapes its key.
   bool changes[256] = {};
   for (int c = 0; c < 32; ++c) changes[c] = true;
+  // A byte that has a letter at any of its places has one at its first.
   for (size_t k = 0; k < specials.size() && k < letters.size(); ++k)
-    if (specials.find(specials[k]) == k) changes[static_cast<unsigned char>(specials[k])] = true;
+    changes[static_cast<unsigned char>(specials[k])] = true;
   size_t plain = 0;
   while (plain < text.size() && !changes[static_cast<unsigned char>(text[plain])]) ++plain;
   if (plain == text.size()) return text;
