@@ -1,6 +1,7 @@
 #include "bridge/Receipts.h"
 
 #include <cstdint>
+#include <string_view>
 
 #include "bridge/BridgeLog.h"
 #include "bridge/ErrorText.h"
@@ -113,8 +114,13 @@ constexpr const char* kDeviceNames[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", 
                                         "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
 
 bool IsDeviceName(const std::string& Instance) {
-  std::string stem = Instance.substr(0, Instance.find('.'));
-  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  std::string_view head(Instance);
+  head = head.substr(0, head.find('.'));
+  while (!head.empty() && head.back() == ' ') head.remove_suffix(1);
+  // Every device name has three or four letters; a receipt's GUID, looked at twice per item, is let
+  // through by its length alone.
+  if (head.size() != 3 && head.size() != 4) return false;
+  const std::string stem(head);
   for (const char* device : kDeviceNames)
     if (SameText(stem, device)) return true;
   return false;

@@ -131,6 +131,11 @@ std::string aTLog::Log(const std::string& Msg, int8_t Level) {
 }
 
 std::string aTLog::WriteLine(const std::string& Msg, int8_t Level) {
+  PutLine(Msg, Level);
+  return Msg;
+}
+
+void aTLog::PutLine(const std::string& Msg, int8_t Level) {
   try {
     BeforeWrite(Msg, Level);
   } catch (...) {
@@ -176,7 +181,6 @@ std::string aTLog::WriteLine(const std::string& Msg, int8_t Level) {
     AfterWrite(Msg, Level);
   } catch (...) {
   }
-  return Msg;
 }
 
 std::string aTLog::BuildStamp(int32_t Kind, int8_t Level) {
@@ -311,18 +315,34 @@ std::string Info(aTLog* L, const std::string& Msg) { return Log(L, Msg, kLevelIn
 std::string Detail(aTLog* L, const std::string& Msg) { return Log(L, Msg, kLevelDetail); }
 std::string Debug(aTLog* L, const std::string& Msg) { return Log(L, Msg, kLevelDebug); }
 
-void Log(aTLog* L, TLogParts Parts, int8_t Level) {
-  if (!L || !L->Passes(Level)) return;
-  std::string msg;
+void aTLog::PutParts(TLogParts Parts, int8_t Level) {
+  // The pieces joined in the log's own buffer, whose memory serves line after line; a line of another
+  // thread, or one written from inside the output, while it is taken joins into a text of its own.
+  std::string own;
+  struct TRelease {
+    aTLog& Log;
+    bool Held;
+    ~TRelease() {
+      if (!Held) return;
+      if (Log.Msg_.capacity() > kKeptLineSize) std::string().swap(Log.Msg_);
+      Log.MsgBusy_.store(false, std::memory_order_release);
+    }
+  } release{*this, !MsgBusy_.exchange(true, std::memory_order_acquire)};
+  std::string& msg = release.Held ? Msg_ : own;
   try {
     size_t size = 0;
     for (std::string_view p : Parts) size += p.size();
+    msg.clear();
     msg.reserve(size);
     for (std::string_view p : Parts) msg.append(p);
   } catch (...) {
     return;  // as a line whose output fails: lost, and the caller goes on
   }
-  L->WriteLine(msg, Level);
+  PutLine(msg, Level);
+}
+
+void Log(aTLog* L, TLogParts Parts, int8_t Level) {
+  if (L && L->Passes(Level)) L->PutParts(Parts, Level);
 }
 void Error(aTLog* L, TLogParts Parts) { Log(L, Parts, kLevelError); }
 void Info(aTLog* L, TLogParts Parts) { Log(L, Parts, kLevelInfo); }

@@ -55,6 +55,10 @@ class aTLog {
   bool Passes(int8_t Level) const;
   // The write path without the filter; never lets an error out and always answers Msg.
   std::string WriteLine(const std::string& Msg, int8_t Level);
+  // WriteLine without the answer, for callers that drop it: a copy of every line saved.
+  void PutLine(const std::string& Msg, int8_t Level);
+  // PutLine of the pieces joined (see `TLogParts` below).
+  void PutParts(std::initializer_list<std::string_view> Parts, int8_t Level);
   std::string BuildStamp(int32_t Kind, int8_t Level);
   // BuildStamp's text appended to Out.
   void AppendStamp(std::string& Out, int32_t Kind, int8_t Level);
@@ -117,6 +121,9 @@ class aTLog {
   // The buffer of the line being written, under CritSect; busy while its output runs.
   std::string Line_;
   bool LineBusy_ = false;
+  // The joined message of a line given in pieces, taken by one caller at a time without the lock.
+  std::string Msg_;
+  std::atomic<bool> MsgBusy_{false};
 };
 
 // The calls that may be given a null log (the process-wide log before it exists or after it is gone); they

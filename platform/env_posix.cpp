@@ -532,11 +532,15 @@ class PosixEnv final : public Env {
     const Cp1251Table& table = Cp1251ToUtf8();
     size_t size = 0;
     for (unsigned char c : text) size += table.size[c];
-    std::string out(size, '\0');
+    // Each byte's four table bytes copied whole and the unused ones overwritten by the next: the room for
+    // the last one's is cut off at the end.
+    std::string out(size + sizeof table.bytes[0], '\0');
     char* o = &out[0];
     for (unsigned char c : text) {
-      for (uint8_t i = 0; i < table.size[c]; ++i) *o++ = table.bytes[c][i];
+      std::memcpy(o, table.bytes[c], sizeof table.bytes[c]);
+      o += table.size[c];
     }
+    out.resize(size);
     return out;
   }
   std::string Utf8ToAnsi(const std::string& text) override { return Convert("CP1251", "UTF-8", text); }

@@ -178,12 +178,14 @@ std::string Expand(const std::string& tmpl, char delimiter, const TemplateLookup
 
 std::string EncodeEscapes(const std::string& text, std::string_view specials, std::string_view letters) {
   // Most texts (the keys looked up, above all) hold nothing to escape and come back as they are.
-  auto changes = [&](char c) {
-    const size_t k = specials.find(c);
-    return (k != npos && k < letters.size()) || static_cast<unsigned char>(c) < 32;
-  };
+  // The bytes that change, marked once per call: every parameter reading escapes its key.
+  bool changes[256] = {};
+  for (int c = 0; c < 32; ++c) changes[c] = true;
+  // A byte that has a letter at any of its places has one at its first.
+  for (size_t k = 0; k < specials.size() && k < letters.size(); ++k)
+    changes[static_cast<unsigned char>(specials[k])] = true;
   size_t plain = 0;
-  while (plain < text.size() && !changes(text[plain])) ++plain;
+  while (plain < text.size() && !changes[static_cast<unsigned char>(text[plain])]) ++plain;
   if (plain == text.size()) return text;
   std::string r;
   r.reserve(text.size() + 8);
