@@ -28,9 +28,9 @@ ZFKStatus NewZFKStatus();
 
 // A length-prefixed text of a record, never read past its field (a length byte beyond the field is cut to
 // the field).
-template <size_t N>
-std::string ShortStringText(const ShortString<N>& S) {
-  return std::string(S.Chars, ShortStringLength(S));
+template <typename S>
+std::string ShortStringText(const S& Field) {
+  return std::string(Field.Chars, ShortStringLength(Field));
 }
 
 // The zero-terminated text that `XMLBuffer` points to, "" when it is 0. With `XMLBufferSize` above 0 no
