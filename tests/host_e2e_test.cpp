@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "bridge/uKolfa_types.h"
 #include "standins/simfr/TestFolder.h"
+#include "zolvane/Zolvane.h"
 #if !defined(_WIN32)
 #include "standins/host/ServerSettings.h"
 #endif
@@ -156,11 +156,11 @@ TEST_F(HostE2E, AHostThatUsedTheLibrarysOwnConnectionEndsCleanly) {
 }
 #endif
 
-// The exports that these tests call, as a host declares them.
-using TInit = bool(ZFK_STDCALL*)();
-using TDone = void(ZFK_STDCALL*)();
-using TBeginFiscalReceipt = int32_t(ZFK_STDCALL*)(const char*);
-using TGetLastErrorMessageEx = int32_t(ZFK_STDCALL*)(char*);
+// The exports that these tests call, as the host header declares them.
+using TInit = decltype(&::Init);
+using TDone = decltype(&::Done);
+using TBeginFiscalReceipt = decltype(&::BeginFiscalReceipt);
+using TGetLastErrorMessageEx = decltype(&::GetLastErrorMessageEx);
 
 TEST_F(HostE2E, RetryingARefusingRegisterKeepsOneReferenceToItsLibrary) {
   LayOut("ZFKInitXML.Result=5\n");
