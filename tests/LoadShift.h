@@ -9,15 +9,12 @@
 #include <string>
 
 #include "standins/simfr/TestFolder.h"
+#include "tests/kit/HostLibrary.h"
 #include "zolvane/Zolvane.h"
 
 namespace loadshift {
 
-#if defined(_WIN32)
-inline constexpr char kLibraryName[] = "Zolvane.dll";
-#else
-inline constexpr char kLibraryName[] = "zolvane.so";
-#endif
+using zvtest::kLibraryName;
 
 // The library and the register installed from their built files, with their settings; dravel holds the
 // sections "Dravel" and "database" of the library's own ini.

@@ -17,6 +17,7 @@
 #include "standins/simfr/DesktopOperator.h"
 #include "standins/simfr/HostString.h"
 #include "standins/simfr/TestFolder.h"
+#include "tests/kit/HostLibrary.h"
 #include "zolvane/Zolvane.h"
 #if !defined(_WIN32)
 #include "standins/host/HostDatabase.h"
@@ -38,11 +39,7 @@ using simfr::TestFolder;
 
 std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
-#if defined(_WIN32)
-const char kLibraryName[] = "Zolvane.dll";
-#else
-const char kLibraryName[] = "zolvane.so";
-#endif
+using zvtest::kLibraryName;
 
 // The exports the tests call, typed as the host header declares them.
 struct Api {

@@ -17,6 +17,7 @@
 
 #include "standins/simfr/ForeignFault.h"
 #include "standins/simfr/TestFolder.h"
+#include "tests/kit/HostLibrary.h"
 #include "zolvane/Zolvane.h"
 
 namespace {
@@ -24,11 +25,7 @@ namespace {
 using simfr::Module;
 using simfr::TestFolder;
 
-#if defined(_WIN32)
-const char kLibraryName[] = "Zolvane.dll";
-#else
-const char kLibraryName[] = "zolvane.so";
-#endif
+using zvtest::kLibraryName;
 
 const char kNotInitialised[] = "ФР не инициализирован";
 #if defined(_WIN32)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "standins/simfr/TestFolder.h"
+#include "tests/kit/HostLibrary.h"
 #include "zolvane/Zolvane.h"
 #if !defined(_WIN32)
 #include "standins/host/ServerSettings.h"
@@ -19,11 +20,7 @@ namespace {
 using simfr::Module;
 using simfr::TestFolder;
 
-#if defined(_WIN32)
-const char kLibraryName[] = "Zolvane.dll";
-#else
-const char kLibraryName[] = "zolvane.so";
-#endif
+using zvtest::kLibraryName;
 
 // zolvane.ini, which is also the library's own ini: the drivers, database-less unless a test says
 // otherwise, the log in one file.

@@ -13,6 +13,7 @@
 
 #include "standins/simfr/TestFolder.h"
 #include "tests/kit/HostFpu.h"
+#include "tests/kit/HostLibrary.h"
 #include "zolvane/Zolvane.h"
 
 namespace {
@@ -22,11 +23,7 @@ using simfr::Module;
 using simfr::TestFolder;
 
 
-#if defined(_WIN32)
-const char kLibraryName[] = "Zolvane.dll";
-#else
-const char kLibraryName[] = "zolvane.so";
-#endif
+using zvtest::kLibraryName;
 
 struct ReceiptApi {
   decltype(&::Init) Init;
