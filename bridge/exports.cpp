@@ -2,8 +2,11 @@
 // The bodies are those of Lifecycle.h, HostAttach.h, Status.h, ErrorText.h, ReceiptOpen.h, ReceiptItem.h,
 // ReceiptClose.h, Receipts.h, Unfiscal.h, Reports.h, CorrectionReceipt.h and Command.h.
 //
-// On Windows the names and ordinals come from Zolvane.def (linked with --kill-at, so the names are
-// undecorated); on Linux the names are the only visible symbols of zolvane.so.
+// Each definition is held to its declaration in the host header (include/zolvane/Zolvane.h), which gives its
+// C linkage, calling convention and visibility: a definition that differs in its types does not compile.
+// On Windows the names and ordinals come from the export file made from the export list (Exports.cmake,
+// linked with --kill-at, so the names are undecorated); on Linux the names are the only visible symbols of
+// zolvane.so.
 //
 // What may reach the host is an export's answer and nothing else: no C++ error unwinds into the host's
 // frames, and an OS exception raised in foreign code (the lower driver, the marking-check library, the
@@ -33,12 +36,9 @@
 #include "bridge/Zolvane.h"
 #include "bridge/uKolfa_types.h"
 #include "platform/FpuScope.h"
+#include "zolvane/Zolvane.h"
 
-#if defined(_WIN32)
-#define ZV_EXPORT extern "C"
-#else
-#define ZV_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
+#define ZV_EXPORT extern "C" ZOLVANE_API
 
 namespace {
 

@@ -11,11 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#if defined(_WIN32)
-#define ZFK_STDCALL __stdcall
-#else
-#define ZFK_STDCALL __attribute__((stdcall))
-#endif
+// The calling convention and the status record, which the host receives as they are.
+#include "zolvane/Zolvane.h"
 
 #pragma pack(push, 1)
 
@@ -24,31 +21,6 @@ template <size_t N>
 struct ShortString {
   uint8_t Length;
   char Chars[N - 1];
-};
-
-struct ZFKStatus {
-  uint32_t Size;  // 108, set before every call
-  uint8_t NotReady;
-  uint8_t Busy;
-  uint8_t CannotPrintUnfiscal;
-  int32_t QueueSize;
-  uint8_t DrawerOpened;
-  uint8_t ShiftState;
-  ShortString<36> SerialNum;
-  uint16_t LastShiftNum;
-  int32_t LastDocNum;
-  int32_t LastReceiptNum;
-  int64_t SaledValue;
-  int64_t CashRegValue;
-  int32_t PaperStatus;
-  uint32_t XMLBuffer;  // address of a zero-terminated answer, or 0
-  int32_t XMLBufferSize;
-  uint8_t EKLZNearEnd;
-  int32_t OFDUnsentCount;
-  int32_t OFDOldestUnsent;
-  int32_t OFDOldestUnsentTime;
-  int32_t InternalDate;
-  int32_t InternalTime;
 };
 
 struct ZFKLastLogicError {
@@ -142,13 +114,15 @@ using TZFKDone = int32_t(ZFK_STDCALL*)(int32_t Number);
 using TZFKPosInit = int32_t(ZFK_STDCALL*)(const char* ParamStr);
 
 // Reads a length-prefixed text without ever reading past its field: a length byte beyond the field is cut
-// to the field.
-template <size_t N>
-inline std::size_t ShortStringLength(const ShortString<N>& s) {
-  return s.Length < N ? s.Length : N - 1;
+// to the field. Any record field of a length byte and its characters (`ShortString`, the status's
+// `SerialNum`).
+template <typename S>
+inline std::size_t ShortStringLength(const S& s) {
+  constexpr std::size_t kChars = sizeof(S::Chars);
+  return s.Length <= kChars ? s.Length : kChars;
 }
 // The text of such a field, read by the same rule.
-template <size_t N>
-std::string ShortStringText(const ShortString<N>& S) {
-  return std::string(S.Chars, ShortStringLength(S));
+template <typename S>
+std::string ShortStringText(const S& Field) {
+  return std::string(Field.Chars, ShortStringLength(Field));
 }

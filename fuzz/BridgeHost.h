@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bridge/uKolfa_types.h"
+#include "zolvane/Zolvane.h"
 
 namespace zvfuzz {
 
@@ -50,32 +51,3 @@ void WriteHostFile(const std::string& Name, const std::string& Data);
 void StartBridge();
 
 }  // namespace zvfuzz
-
-// The exports, as the host declares them.
-extern "C" {
-bool ZFK_STDCALL Init();
-void ZFK_STDCALL Done();
-int32_t ZFK_STDCALL GetPaperStatus();
-int32_t ZFK_STDCALL GetLastDocNumberFromDrv();
-int32_t ZFK_STDCALL GetLastWarningMessage(char* Dest);
-int32_t ZFK_STDCALL GetZFKStatus(int32_t Number, ZFKStatus* Status, int32_t Fields);
-int32_t ZFK_STDCALL OpenDrawer(int32_t DrawerNum);
-void ZFK_STDCALL GetLastErrorMessage(char** Result);
-int32_t ZFK_STDCALL GetLastErrorMessageEx(char* Dest);
-int32_t ZFK_STDCALL GetErrorMessage(int32_t Error, char* Dest);
-int32_t ZFK_STDCALL PrintLine(const char* ALine, const char* ParamStr);
-int32_t ZFK_STDCALL PrintText(const char* ASeq, const char* ParamStr);
-int32_t ZFK_STDCALL PrintXReport(const char* ParamStr);
-int32_t ZFK_STDCALL PrintZReport(const char* ParamStr);
-int32_t ZFK_STDCALL PrintOpenShiftReport(const char* ParamStr);
-int32_t ZFK_STDCALL PrintCorrectionReceipt(const char* ParamStr);
-int32_t ZFK_STDCALL BeginFiscalReceipt(const char* ParamStr);
-int32_t ZFK_STDCALL PrintReceiptItem(const char* Description, double Quantity, double UnitPrice, int32_t VATNumber,
-                                     const char* UnitMeasure, int32_t Section, const char* ParamStr);
-int32_t ZFK_STDCALL EndFiscalReceipt(double CashSum, double CardSum1, double CardSum2, double CardSum3,
-                                     double CardSum4, const char* ParamStr);
-int32_t ZFK_STDCALL ReturnGoods(double CashSum, double CardSum1, double CardSum2, double CardSum3, double CardSum4,
-                                const char* ParamStr);
-int32_t ZFK_STDCALL ResetReceipt(const char* ParamStr);
-int32_t ZFK_STDCALL Command(char* ParamStr);
-}

@@ -8,16 +8,13 @@
 #include <cstdint>
 #include <string>
 
-#include "bridge/uKolfa_types.h"
 #include "standins/simfr/TestFolder.h"
+#include "tests/kit/HostLibrary.h"
+#include "zolvane/Zolvane.h"
 
 namespace loadshift {
 
-#if defined(_WIN32)
-inline constexpr char kLibraryName[] = "Zolvane.dll";
-#else
-inline constexpr char kLibraryName[] = "zolvane.so";
-#endif
+using zvtest::kLibraryName;
 
 // The library and the register installed from their built files, with their settings; dravel holds the
 // sections "Dravel" and "database" of the library's own ini.
@@ -33,8 +30,8 @@ inline void LayOut(const simfr::TestFolder& folder, const std::string& library, 
 
 // Init and Done alone.
 inline bool InitDone(const simfr::Module& lib) {
-  auto Init = lib.Get<bool(ZFK_STDCALL*)()>("Init");
-  auto Done = lib.Get<void(ZFK_STDCALL*)()>("Done");
+  auto Init = lib.Get<decltype(&::Init)>("Init");
+  auto Done = lib.Get<decltype(&::Done)>("Done");
   if (!Init || !Done) return false;
   bool ok = Init();
   Done();
@@ -42,23 +39,20 @@ inline bool InitDone(const simfr::Module& lib) {
 }
 
 inline bool Shift(const simfr::Module& lib) {
-  auto Init = lib.Get<bool(ZFK_STDCALL*)()>("Init");
-  auto Done = lib.Get<void(ZFK_STDCALL*)()>("Done");
-  auto GetPaperStatus = lib.Get<int32_t(ZFK_STDCALL*)()>("GetPaperStatus");
-  auto GetLastWarningMessage = lib.Get<int32_t(ZFK_STDCALL*)(char*)>("GetLastWarningMessage");
-  auto PrintLine = lib.Get<int32_t(ZFK_STDCALL*)(const char*, const char*)>("PrintLine");
-  auto PrintText = lib.Get<int32_t(ZFK_STDCALL*)(const char*, const char*)>("PrintText");
-  auto PrintXReport = lib.Get<int32_t(ZFK_STDCALL*)(const char*)>("PrintXReport");
-  auto GetLastErrorMessageEx = lib.Get<int32_t(ZFK_STDCALL*)(char*)>("GetLastErrorMessageEx");
-  auto SetFiscReg = lib.Get<bool(ZFK_STDCALL*)(const char*)>("SetFiscReg");
-  auto BeginFiscalReceipt = lib.Get<int32_t(ZFK_STDCALL*)(const char*)>("BeginFiscalReceipt");
-  auto PrintReceiptItem =
-      lib.Get<int32_t(ZFK_STDCALL*)(const char*, double, double, int32_t, const char*, int32_t, const char*)>(
-          "PrintReceiptItem");
-  auto EndFiscalReceipt =
-      lib.Get<int32_t(ZFK_STDCALL*)(double, double, double, double, double, const char*)>("EndFiscalReceipt");
-  auto Command = lib.Get<int32_t(ZFK_STDCALL*)(char*)>("Command");
-  auto PrintZReport = lib.Get<int32_t(ZFK_STDCALL*)(const char*)>("PrintZReport");
+  auto Init = lib.Get<decltype(&::Init)>("Init");
+  auto Done = lib.Get<decltype(&::Done)>("Done");
+  auto GetPaperStatus = lib.Get<decltype(&::GetPaperStatus)>("GetPaperStatus");
+  auto GetLastWarningMessage = lib.Get<decltype(&::GetLastWarningMessage)>("GetLastWarningMessage");
+  auto PrintLine = lib.Get<decltype(&::PrintLine)>("PrintLine");
+  auto PrintText = lib.Get<decltype(&::PrintText)>("PrintText");
+  auto PrintXReport = lib.Get<decltype(&::PrintXReport)>("PrintXReport");
+  auto GetLastErrorMessageEx = lib.Get<decltype(&::GetLastErrorMessageEx)>("GetLastErrorMessageEx");
+  auto SetFiscReg = lib.Get<decltype(&::SetFiscReg)>("SetFiscReg");
+  auto BeginFiscalReceipt = lib.Get<decltype(&::BeginFiscalReceipt)>("BeginFiscalReceipt");
+  auto PrintReceiptItem = lib.Get<decltype(&::PrintReceiptItem)>("PrintReceiptItem");
+  auto EndFiscalReceipt = lib.Get<decltype(&::EndFiscalReceipt)>("EndFiscalReceipt");
+  auto Command = lib.Get<decltype(&::Command)>("Command");
+  auto PrintZReport = lib.Get<decltype(&::PrintZReport)>("PrintZReport");
   if (!Init || !Done || !GetPaperStatus || !GetLastWarningMessage || !PrintLine || !PrintText || !PrintXReport ||
       !GetLastErrorMessageEx || !SetFiscReg || !BeginFiscalReceipt || !PrintReceiptItem || !EndFiscalReceipt ||
       !Command || !PrintZReport)

@@ -13,11 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "bridge/uKolfa_types.h"
 #include "platform/Env.h"
 #include "standins/simfr/DesktopOperator.h"
 #include "standins/simfr/HostString.h"
 #include "standins/simfr/TestFolder.h"
+#include "tests/kit/HostLibrary.h"
+#include "zolvane/Zolvane.h"
 #if !defined(_WIN32)
 #include "standins/host/HostDatabase.h"
 #include "standins/host/ServerSettings.h"
@@ -38,28 +39,24 @@ using simfr::TestFolder;
 
 std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
-#if defined(_WIN32)
-const char kLibraryName[] = "Zolvane.dll";
-#else
-const char kLibraryName[] = "zolvane.so";
-#endif
+using zvtest::kLibraryName;
 
-// The exports, as a host declares them.
+// The exports the tests call, typed as the host header declares them.
 struct Api {
-  bool(ZFK_STDCALL* Init)();
-  void(ZFK_STDCALL* Done)();
-  int32_t(ZFK_STDCALL* SetInstance)(const char*);
-  bool(ZFK_STDCALL* SetFiscReg)(const char*);
-  int32_t(ZFK_STDCALL* GetPaperStatus)();
-  int32_t(ZFK_STDCALL* GetLastDocNumberFromDrv)();
-  int32_t(ZFK_STDCALL* GetLastWarningMessage)(char*);
-  int32_t(ZFK_STDCALL* GetZFKStatus)(int32_t, ZFKStatus*, int32_t);
-  int32_t(ZFK_STDCALL* OpenDrawer)(int32_t);
-  void(ZFK_STDCALL* GetLastErrorMessage)(char**);
-  int32_t(ZFK_STDCALL* GetLastErrorMessageEx)(char*);
-  int32_t(ZFK_STDCALL* GetErrorMessage)(int32_t, char*);
-  bool(ZFK_STDCALL* ShowError)(int32_t);
-  bool(ZFK_STDCALL* PosInit)(const char*);
+  decltype(&::Init) Init;
+  decltype(&::Done) Done;
+  decltype(&::SetInstance) SetInstance;
+  decltype(&::SetFiscReg) SetFiscReg;
+  decltype(&::GetPaperStatus) GetPaperStatus;
+  decltype(&::GetLastDocNumberFromDrv) GetLastDocNumberFromDrv;
+  decltype(&::GetLastWarningMessage) GetLastWarningMessage;
+  decltype(&::GetZFKStatus) GetZFKStatus;
+  decltype(&::OpenDrawer) OpenDrawer;
+  decltype(&::GetLastErrorMessage) GetLastErrorMessage;
+  decltype(&::GetLastErrorMessageEx) GetLastErrorMessageEx;
+  decltype(&::GetErrorMessage) GetErrorMessage;
+  decltype(&::ShowError) ShowError;
+  decltype(&::PosInit) PosInit;
 };
 
 
@@ -523,11 +520,9 @@ TEST_F(BridgeE2E, DatabaseLessModeSwitchedOnWhileTheClosingLooksUpLeavesItsLooku
   ASSERT_TRUE(api_.Init());
   const std::string address = std::to_string(static_cast<int32_t>(reinterpret_cast<uintptr_t>(&SwitchingCallback)));
   EXPECT_TRUE(api_.PosInit(("&callback=" + address + "&DBHandle=0").c_str()));
-  auto begin = library_->Get<int32_t(ZFK_STDCALL*)(const char*)>("BeginFiscalReceipt");
-  auto item = library_->Get<int32_t(ZFK_STDCALL*)(const char*, double, double, int32_t, const char*, int32_t,
-                                                  const char*)>("PrintReceiptItem");
-  auto end = library_->Get<int32_t(ZFK_STDCALL*)(double, double, double, double, double, const char*)>(
-      "EndFiscalReceipt");
+  auto begin = library_->Get<decltype(&::BeginFiscalReceipt)>("BeginFiscalReceipt");
+  auto item = library_->Get<decltype(&::PrintReceiptItem)>("PrintReceiptItem");
+  auto end = library_->Get<decltype(&::EndFiscalReceipt)>("EndFiscalReceipt");
   ASSERT_TRUE(begin && item && end);
   const char* params = "&ReceiptInstanceGUID=del&typecheck=-1&OldInvoice=10";
   ASSERT_EQ(begin(params), 0);
@@ -599,10 +594,6 @@ TEST_F(BridgeE2E, EveryExportResolvesByNameAndByItsOrdinal) {
 
 // ---- non-fiscal printing ----
 
-// The exports of printing, as a host declares them.
-using PrintFn = int32_t(ZFK_STDCALL*)(const char*, const char*);
-using DiscFn = int32_t(ZFK_STDCALL*)(double, int32_t, const char*, const char*, const char*);
-
 const char kTextBlock[] =
     R"(<TextBlock FontNum="1"  Bold="0"  BigHeight="0"  BigWidth="0"  Inverted="0"  Tapes="1">)";
 
@@ -619,8 +610,8 @@ TEST_F(BridgeE2E, PrintedLinesTextsBarcodesCutsAndPreparedBlocksReachTheRegister
   DriverFile("kassa.ini", "fr", 0, "CutAfterPrint=0\r\nFRSleep=0\r\n[Barcode]\r\nType=QRCode\r\n");
   ZolvaneIni("only=kassa.ini\r\n");
   Load();
-  auto printLine = library_->Get<PrintFn>("PrintLine");
-  auto printText = library_->Get<PrintFn>("PrintText");
+  auto printLine = library_->Get<decltype(&::PrintLine)>("PrintLine");
+  auto printText = library_->Get<decltype(&::PrintText)>("PrintText");
   ASSERT_NE(printLine, nullptr);
   ASSERT_NE(printText, nullptr);
   ASSERT_TRUE(api_.Init());
@@ -647,9 +638,9 @@ TEST_F(BridgeE2E, PrintingOnAnUninitialisedLibraryAnswers999AndDiscOrPremAnswers
   DriverFile("kassa.ini", "fr");
   ZolvaneIni("only=kassa.ini\r\n");
   Load();
-  auto printLine = library_->Get<PrintFn>("PrintLine");
-  auto printText = library_->Get<PrintFn>("PrintText");
-  auto disc = library_->Get<DiscFn>("Disc_OR_Prem");
+  auto printLine = library_->Get<decltype(&::PrintLine)>("PrintLine");
+  auto printText = library_->Get<decltype(&::PrintText)>("PrintText");
+  auto disc = library_->Get<decltype(&::Disc_OR_Prem)>("Disc_OR_Prem");
   ASSERT_NE(disc, nullptr);
   EXPECT_EQ(printLine("x", ""), 999);  // no driver object yet
   EXPECT_EQ(disc(1.5, 2, "c", "n", ""), 0);
@@ -663,14 +654,13 @@ TEST_F(BridgeE2E, PrintingOnAnUninitialisedLibraryAnswers999AndDiscOrPremAnswers
 // ---- reports ----
 
 TEST_F(BridgeE2E, ReportsGoAsReportDocumentsAndOpenTheDrawerAfterXAndZ) {
-  using ReportFn = int32_t(ZFK_STDCALL*)(const char*);
   Register("fr", ZV_SIMFR_PATH, "ZFKFiscalDocument.Result=205,0,0\n");
   DriverFile("kassa.ini", "fr", 0, "OperatorName=Смена\r\nCashDrawerNumber=2\r\n");
   ZolvaneIni("only=kassa.ini\r\n");
   Load();
-  auto openShift = library_->Get<ReportFn>("PrintOpenShiftReport");
-  auto x = library_->Get<ReportFn>("PrintXReport");
-  auto z = library_->Get<ReportFn>("PrintZReport");
+  auto openShift = library_->Get<decltype(&::PrintOpenShiftReport)>("PrintOpenShiftReport");
+  auto x = library_->Get<decltype(&::PrintXReport)>("PrintXReport");
+  auto z = library_->Get<decltype(&::PrintZReport)>("PrintZReport");
   ASSERT_TRUE(openShift && x && z);
   ASSERT_TRUE(api_.Init());
   EXPECT_EQ(openShift("&CASHIERID=5"), 0);  // the shift was open already
@@ -701,12 +691,11 @@ TEST_F(BridgeE2E, ReportsGoAsReportDocumentsAndOpenTheDrawerAfterXAndZ) {
 // ---- correction receipt ----
 
 TEST_F(BridgeE2E, CorrectionReceiptFillsTheTemplateBesideTheLibrary) {
-  using CorrectionFn = int32_t(ZFK_STDCALL*)(const char*);
   Register("fr", ZV_SIMFR_PATH, "ZFKFiscalDocument.Result=3\n");
   DriverFile("kassa.ini", "fr", 0, "StationName=Бар\r\n");
   ZolvaneIni("only=kassa.ini\r\n");
   Load();
-  auto correction = library_->Get<CorrectionFn>("PrintCorrectionReceipt");
+  auto correction = library_->Get<decltype(&::PrintCorrectionReceipt)>("PrintCorrectionReceipt");
   ASSERT_NE(correction, nullptr);
   ASSERT_TRUE(api_.Init());
   EXPECT_EQ(correction("&SUM=5"), 999) << "no template yet";
@@ -721,8 +710,6 @@ TEST_F(BridgeE2E, CorrectionReceiptFillsTheTemplateBesideTheLibrary) {
 }
 
 // ---- host commands and the whole interface ----
-
-using CommandFn = int32_t(ZFK_STDCALL*)(char*);
 
 // A host's buffer for Command, with room to spare.
 struct HostBuffer {
@@ -741,7 +728,7 @@ TEST_F(BridgeE2E, CommandsWriteBackIntoTheHostsBufferAndReachTheRegister) {
   DriverFile("kassa.ini", "fr", 0, "CutAfterPrint=0\r\nFRSleep=0\r\n");
   ZolvaneIni("only=kassa.ini\r\n");
   Load();
-  auto command = library_->Get<CommandFn>("Command");
+  auto command = library_->Get<decltype(&::Command)>("Command");
   ASSERT_NE(command, nullptr);
   HostBuffer early("&CMD=GETNEXTBILL");
   EXPECT_EQ(command(early.Data()), 999) << "no driver yet";
@@ -800,7 +787,7 @@ TEST_F(BridgeE2E, ValuesFromTheRegisterFitTheHostsBufferSizedByTheRule) {
   DriverFile("kassa.ini", "fr", 0, "FRSleep=0\r\n");
   ZolvaneIni("only=kassa.ini\r\n");
   Load();
-  auto command = library_->Get<CommandFn>("Command");
+  auto command = library_->Get<decltype(&::Command)>("Command");
   ASSERT_NE(command, nullptr);
   ASSERT_TRUE(api_.Init());
   HostBuffer cash("&CMD=CASHINPUT&SUM=10&ReceiptInstanceGUID=G1");
@@ -859,64 +846,60 @@ TEST_F(BridgeE2E, AWholeShiftCallsEveryExport) {
 #endif
     return p;
   };
-  using Text = int32_t(ZFK_STDCALL*)(const char*);
-  using Two = int32_t(ZFK_STDCALL*)(const char*, const char*);
-  using Sums = int32_t(ZFK_STDCALL*)(double, double, double, double, double, const char*);
-  using Item = int32_t(ZFK_STDCALL*)(const char*, double, double, int32_t, const char*, int32_t, const char*);
-  using Disc = int32_t(ZFK_STDCALL*)(double, int32_t, const char*, const char*, const char*);
+  using Text = decltype(&::BeginFiscalReceipt);  // as every export of one text
   auto text = [&](const char* name, const char* arg) { return reinterpret_cast<Text>(use(name))(arg); };
   auto command = [&](const std::string& params) {
     std::vector<char> host(params.size() + 1024, '\0');
     std::memcpy(host.data(), params.c_str(), params.size() + 1);
-    EXPECT_EQ(reinterpret_cast<int32_t(ZFK_STDCALL*)(char*)>(use("Command"))(host.data()), 0) << params;
+    EXPECT_EQ(reinterpret_cast<decltype(&::Command)>(use("Command"))(host.data()), 0) << params;
     return std::string(host.data());
   };
 
-  EXPECT_TRUE(reinterpret_cast<bool(ZFK_STDCALL*)()>(use("Init"))());
-  EXPECT_TRUE(reinterpret_cast<bool(ZFK_STDCALL*)(const char*)>(use("PosInit"))("&Station=1"));
+  EXPECT_TRUE(reinterpret_cast<decltype(&::Init)>(use("Init"))());
+  EXPECT_TRUE(reinterpret_cast<decltype(&::PosInit)>(use("PosInit"))("&Station=1"));
   EXPECT_EQ(text("SetInstance", "&Shift=1"), 0);
-  EXPECT_TRUE(reinterpret_cast<bool(ZFK_STDCALL*)(const char*)>(use("SetFiscReg"))("only"));
+  EXPECT_TRUE(reinterpret_cast<decltype(&::SetFiscReg)>(use("SetFiscReg"))("only"));
   ZFKStatus status{};
   status.Size = sizeof status;
-  EXPECT_EQ(reinterpret_cast<int32_t(ZFK_STDCALL*)(int32_t, ZFKStatus*, int32_t)>(use("GetZFKStatus"))(1, &status, 0x0800), 0);
+  EXPECT_EQ(reinterpret_cast<decltype(&::GetZFKStatus)>(use("GetZFKStatus"))(1, &status, 0x0800), 0);
   EXPECT_EQ(+status.LastDocNum, 41);
-  EXPECT_EQ(reinterpret_cast<int32_t(ZFK_STDCALL*)()>(use("GetPaperStatus"))(), 0);
-  EXPECT_EQ(reinterpret_cast<int32_t(ZFK_STDCALL*)()>(use("GetLastDocNumberFromDrv"))(), 41);
+  EXPECT_EQ(reinterpret_cast<decltype(&::GetPaperStatus)>(use("GetPaperStatus"))(), 0);
+  EXPECT_EQ(reinterpret_cast<decltype(&::GetLastDocNumberFromDrv)>(use("GetLastDocNumberFromDrv"))(), 41);
   char warning[128] = "none";
-  EXPECT_EQ(reinterpret_cast<int32_t(ZFK_STDCALL*)(char*)>(use("GetLastWarningMessage"))(warning), 999);
+  EXPECT_EQ(reinterpret_cast<decltype(&::GetLastWarningMessage)>(use("GetLastWarningMessage"))(warning), 999);
   EXPECT_EQ(text("PrintOpenShiftReport", "&CASHIERNAME=Анна"), 0);
 
   EXPECT_EQ(command("&CMD=GETNEXTBILL"), "&CMD=GETNEXTBILL&BILL=42&ReceiptNum=8&SERIALNUMBER=0128000000012345");
   const char sale[] = "&ReceiptInstanceGUID=S1";
   EXPECT_EQ(text("BeginFiscalReceipt", sale), 0);
-  EXPECT_EQ(reinterpret_cast<Item>(use("PrintReceiptItem"))("Кофе", 2, 150, 1, "шт", 1, sale), 0);
-  EXPECT_EQ(reinterpret_cast<Disc>(use("Disc_OR_Prem"))(-10, 1, "D1", "Скидка", sale), 0);
-  EXPECT_EQ(reinterpret_cast<Sums>(use("EndFiscalReceipt"))(300, 0, 0, 0, 0, sale), 0);
+  EXPECT_EQ(reinterpret_cast<decltype(&::PrintReceiptItem)>(use("PrintReceiptItem"))("Кофе", 2, 150, 1, "шт", 1, sale), 0);
+  EXPECT_EQ(reinterpret_cast<decltype(&::Disc_OR_Prem)>(use("Disc_OR_Prem"))(-10, 1, "D1", "Скидка", sale), 0);
+  EXPECT_EQ(reinterpret_cast<decltype(&::EndFiscalReceipt)>(use("EndFiscalReceipt"))(300, 0, 0, 0, 0, sale), 0);
   EXPECT_EQ(command("&CMD=CURRENTGLOBALID&ReceiptInstanceGUID=S1&isFinalRequest=1"),
             "&CMD=CURRENTGLOBALID&ReceiptInstanceGUID=S1&isFinalRequest=1&GlobalId=G-1");
   const char giveBack[] = "&ReceiptInstanceGUID=R1&typecheck=-1";
   EXPECT_EQ(text("BeginFiscalReceipt", giveBack), 0);
-  EXPECT_EQ(reinterpret_cast<Item>(use("PrintReceiptItem"))("Кофе", 1, 150, 1, "шт", 1, giveBack), 0);
-  EXPECT_EQ(reinterpret_cast<Sums>(use("ReturnGoods"))(150, 0, 0, 0, 0, giveBack), 0);
+  EXPECT_EQ(reinterpret_cast<decltype(&::PrintReceiptItem)>(use("PrintReceiptItem"))("Кофе", 1, 150, 1, "шт", 1, giveBack), 0);
+  EXPECT_EQ(reinterpret_cast<decltype(&::ReturnGoods)>(use("ReturnGoods"))(150, 0, 0, 0, 0, giveBack), 0);
   EXPECT_EQ(text("BeginFiscalReceipt", "&ReceiptInstanceGUID=X1"), 0);
   EXPECT_EQ(text("ResetReceipt", "&ReceiptInstanceGUID=X1"), 0);
-  EXPECT_EQ(reinterpret_cast<Two>(use("PrintText"))("Спасибо!<bc>4601234567890</bc>", ""), 0);
-  EXPECT_EQ(reinterpret_cast<Two>(use("PrintLine"))("----", "&CMD=CUTCHECK"), 0);
+  EXPECT_EQ(reinterpret_cast<decltype(&::PrintText)>(use("PrintText"))("Спасибо!<bc>4601234567890</bc>", ""), 0);
+  EXPECT_EQ(reinterpret_cast<decltype(&::PrintLine)>(use("PrintLine"))("----", "&CMD=CUTCHECK"), 0);
   EXPECT_EQ(command("&CMD=CASHINPUT&SUM=500&ReceiptInstanceGUID=C1"), "&CMD=CASHINPUT&SUM=500&ReceiptInstanceGUID=C1");
-  EXPECT_EQ(reinterpret_cast<int32_t(ZFK_STDCALL*)(int32_t)>(use("OpenDrawer"))(1), 0);
+  EXPECT_EQ(reinterpret_cast<decltype(&::OpenDrawer)>(use("OpenDrawer"))(1), 0);
   EXPECT_EQ(text("PrintXReport", ""), 0);
   EXPECT_EQ(text("PrintZReport", ""), 0);
   EXPECT_EQ(text("PrintCorrectionReceipt", "&SUM=12"), 0);
 
   const std::string lastError = "Ошибка ФР, код ошибки:  [0]";
-  EXPECT_EQ(reinterpret_cast<int32_t(ZFK_STDCALL*)(char*)>(use("GetLastErrorMessageEx"))(nullptr),
+  EXPECT_EQ(reinterpret_cast<decltype(&::GetLastErrorMessageEx)>(use("GetLastErrorMessageEx"))(nullptr),
             static_cast<int32_t>(lastError.size()));
   char buf[256];
-  EXPECT_EQ(reinterpret_cast<int32_t(ZFK_STDCALL*)(int32_t, char*)>(use("GetErrorMessage"))(0, buf),
+  EXPECT_EQ(reinterpret_cast<decltype(&::GetErrorMessage)>(use("GetErrorMessage"))(0, buf),
             static_cast<int32_t>(lastError.size()));
   EXPECT_EQ(std::string(buf), lastError);
   char* var = nullptr;
-  reinterpret_cast<void(ZFK_STDCALL*)(char**)>(use("GetLastErrorMessage"))(&var);
+  reinterpret_cast<decltype(&::GetLastErrorMessage)>(use("GetLastErrorMessage"))(&var);
   ASSERT_NE(var, nullptr);
   EXPECT_EQ(std::string(var), lastError);
   FreeHostBlock(var);
@@ -924,9 +907,9 @@ TEST_F(BridgeE2E, AWholeShiftCallsEveryExport) {
 #if defined(_WIN32)
     DesktopOperator desk;
 #endif
-    EXPECT_TRUE(reinterpret_cast<bool(ZFK_STDCALL*)(int32_t)>(use("ShowError"))(0));
+    EXPECT_TRUE(reinterpret_cast<decltype(&::ShowError)>(use("ShowError"))(0));
   }
-  reinterpret_cast<void(ZFK_STDCALL*)()>(use("Done"))();
+  reinterpret_cast<decltype(&::Done)>(use("Done"))();
 
   std::set<std::string> all;
   for (const DefExport& e : DefExports()) all.insert(e.name);

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "bridge/uKolfa_types.h"
 #include "standins/simfr/TestFolder.h"
 #include "tests/BenchFolder.h"
+#include "zolvane/Zolvane.h"
 
 namespace {
 
@@ -59,8 +59,9 @@ int main(int argc, char** argv) {
   simfr::WriteFileBytes((dir / "CorrectionReceiptXML.xml").string(), kTemplate);
 
   auto module = std::make_unique<simfr::Module>((dir / lib).string());
-  auto init = module->Loaded() ? module->Get<bool(ZFK_STDCALL*)()>("Init") : nullptr;
-  auto correction = module->Loaded() ? module->Get<int32_t(ZFK_STDCALL*)(const char*)>("PrintCorrectionReceipt") : nullptr;
+  auto init = module->Loaded() ? module->Get<decltype(&::Init)>("Init") : nullptr;
+  auto correction =
+      module->Loaded() ? module->Get<decltype(&::PrintCorrectionReceipt)>("PrintCorrectionReceipt") : nullptr;
   if (!init || !correction || !init()) {
     std::fprintf(stderr, "cannot load and initialise %s\n", (dir / lib).string().c_str());
     return 1;

@@ -15,20 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "bridge/uKolfa_types.h"
 #include "standins/simfr/ForeignFault.h"
 #include "standins/simfr/TestFolder.h"
+#include "tests/kit/HostLibrary.h"
+#include "zolvane/Zolvane.h"
 
 namespace {
 
 using simfr::Module;
 using simfr::TestFolder;
 
-#if defined(_WIN32)
-const char kLibraryName[] = "Zolvane.dll";
-#else
-const char kLibraryName[] = "zolvane.so";
-#endif
+using zvtest::kLibraryName;
 
 const char kNotInitialised[] = "ФР не инициализирован";
 #if defined(_WIN32)
@@ -70,33 +67,33 @@ class FaultsE2E : public ::testing::Test {
     EXPECT_NE(f, nullptr) << Name;
     return f;
   }
-  bool Init() { return Api<bool(ZFK_STDCALL*)()>("Init")(); }
-  void Done() { Api<void(ZFK_STDCALL*)()>("Done")(); }
+  bool Init() { return Api<decltype(&::Init)>("Init")(); }
+  void Done() { Api<decltype(&::Done)>("Done")(); }
   int32_t Begin(const std::string& Guid) {
-    return Api<int32_t(ZFK_STDCALL*)(const char*)>("BeginFiscalReceipt")(("&ReceiptInstanceGUID=" + Guid).c_str());
+    return Api<decltype(&::BeginFiscalReceipt)>("BeginFiscalReceipt")(("&ReceiptInstanceGUID=" + Guid).c_str());
   }
   int32_t Item(const std::string& Guid) {
-    return Api<int32_t(ZFK_STDCALL*)(const char*, double, double, int32_t, const char*, int32_t, const char*)>(
-        "PrintReceiptItem")("Блюдо", 1.0, 10.0, 1, "шт", 1, ("&ReceiptInstanceGUID=" + Guid).c_str());
+    return Api<decltype(&::PrintReceiptItem)>("PrintReceiptItem")("Блюдо", 1.0, 10.0, 1, "шт", 1,
+                                                                   ("&ReceiptInstanceGUID=" + Guid).c_str());
   }
   int32_t End(const std::string& Guid) {
-    return Api<int32_t(ZFK_STDCALL*)(double, double, double, double, double, const char*)>("EndFiscalReceipt")(
-        10.0, 0, 0, 0, 0, ("&ReceiptInstanceGUID=" + Guid).c_str());
+    return Api<decltype(&::EndFiscalReceipt)>("EndFiscalReceipt")(10.0, 0, 0, 0, 0,
+                                                                   ("&ReceiptInstanceGUID=" + Guid).c_str());
   }
   int32_t Receipt(const std::string& Guid) {
     EXPECT_EQ(Begin(Guid), 0);
     EXPECT_EQ(Item(Guid), 0);
     return End(Guid);
   }
-  int32_t PrintLine() { return Api<int32_t(ZFK_STDCALL*)(const char*, const char*)>("PrintLine")("строка", ""); }
-  int32_t OpenDrawer() { return Api<int32_t(ZFK_STDCALL*)(int32_t)>("OpenDrawer")(1); }
+  int32_t PrintLine() { return Api<decltype(&::PrintLine)>("PrintLine")("строка", ""); }
+  int32_t OpenDrawer() { return Api<decltype(&::OpenDrawer)>("OpenDrawer")(1); }
   int32_t PassThrough() {
     ZFKStatus status{};
     status.Size = sizeof status;
-    return Api<int32_t(ZFK_STDCALL*)(int32_t, ZFKStatus*, int32_t)>("GetZFKStatus")(1, &status, 0);
+    return Api<decltype(&::GetZFKStatus)>("GetZFKStatus")(1, &status, 0);
   }
   std::string ErrorText() {
-    auto ex = Api<int32_t(ZFK_STDCALL*)(char*)>("GetLastErrorMessageEx");
+    auto ex = Api<decltype(&::GetLastErrorMessageEx)>("GetLastErrorMessageEx");
     int32_t n = ex(nullptr);
     std::vector<char> buf(n > 0 ? n + 1 : 1, '\0');
     EXPECT_EQ(ex(buf.data()), n);
@@ -106,24 +103,24 @@ class FaultsE2E : public ::testing::Test {
   // does; the error text is there to be read.
   void EveryExportAnswers() {
     char buf[4096] = {};
-    Api<int32_t(ZFK_STDCALL*)()>("GetPaperStatus")();
-    EXPECT_GE(Api<int32_t(ZFK_STDCALL*)()>("GetLastDocNumberFromDrv")(), 0);
-    Api<int32_t(ZFK_STDCALL*)(char*)>("GetLastWarningMessage")(buf);
+    Api<decltype(&::GetPaperStatus)>("GetPaperStatus")();
+    EXPECT_GE(Api<decltype(&::GetLastDocNumberFromDrv)>("GetLastDocNumberFromDrv")(), 0);
+    Api<decltype(&::GetLastWarningMessage)>("GetLastWarningMessage")(buf);
     PassThrough();
     OpenDrawer();
-    EXPECT_GT(Api<int32_t(ZFK_STDCALL*)(int32_t, char*)>("GetErrorMessage")(0, buf), 0);
+    EXPECT_GT(Api<decltype(&::GetErrorMessage)>("GetErrorMessage")(0, buf), 0);
     PrintLine();
-    Api<int32_t(ZFK_STDCALL*)(const char*, const char*)>("PrintText")("текст", "");
-    Api<int32_t(ZFK_STDCALL*)(const char*)>("PrintXReport")("");
-    Api<int32_t(ZFK_STDCALL*)(const char*)>("PrintCorrectionReceipt")("");
-    EXPECT_TRUE(Api<bool(ZFK_STDCALL*)(const char*)>("PosInit")(""));
-    EXPECT_EQ(Api<int32_t(ZFK_STDCALL*)(const char*)>("SetInstance")("&x=1"), 0);
+    Api<decltype(&::PrintText)>("PrintText")("текст", "");
+    Api<decltype(&::PrintXReport)>("PrintXReport")("");
+    Api<decltype(&::PrintCorrectionReceipt)>("PrintCorrectionReceipt")("");
+    EXPECT_TRUE(Api<decltype(&::PosInit)>("PosInit")(""));
+    EXPECT_EQ(Api<decltype(&::SetInstance)>("SetInstance")("&x=1"), 0);
     Command("&CMD=GETSERIALNUMBER");
   }
   int32_t Command(const std::string& Text) {
     std::vector<char> buf(Text.begin(), Text.end());
     buf.resize(Text.size() + 1024, '\0');
-    return Api<int32_t(ZFK_STDCALL*)(char*)>("Command")(buf.data());
+    return Api<decltype(&::Command)>("Command")(buf.data());
   }
   size_t Receipts() {
     size_t n = 0;
@@ -166,7 +163,7 @@ TEST_F(FaultsE2E, EachCallFailingMidShift) {
       {"ZFKGetStatus.Result=13\n", [](FaultsE2E& t) { return t.PassThrough(); }, 13},
       {"ZFKMenuOperation.Result=13\n", [](FaultsE2E& t) { return t.Command("&CMD=PRINTCONTROLTAPE"); }, 13},
       {"ZFKPosInit.Result=13\n",
-       [](FaultsE2E& t) { return static_cast<int32_t>(t.Api<bool(ZFK_STDCALL*)(const char*)>("PosInit")("&a=1")); }, 1},
+       [](FaultsE2E& t) { return static_cast<int32_t>(t.Api<decltype(&::PosInit)>("PosInit")("&a=1")); }, 1},
       {"ZFKDone.Result=13\n", [](FaultsE2E& t) { t.Done(); return static_cast<int32_t>(t.Init()); }, 1},
   };
   Load(true);
@@ -221,8 +218,7 @@ class ForeignFaultsE2E : public FaultsE2E {
     return n;
   }
   int32_t MarkedItem(const std::string& Guid) {
-    return Api<int32_t(ZFK_STDCALL*)(const char*, double, double, int32_t, const char*, int32_t, const char*)>(
-        "PrintReceiptItem")("Сыр", 1.0, 10.0, 1, "шт", 1,
+    return Api<decltype(&::PrintReceiptItem)>("PrintReceiptItem")("Сыр", 1.0, 10.0, 1, "шт", 1,
                             ("&ReceiptInstanceGUID=" + Guid + "&FFD_TRUEMARK_CODE=" + kMarkCode +
                              "&trueMarkData=" + kMarkCode)
                                 .c_str());
@@ -241,7 +237,7 @@ TEST_F(ForeignFaultsE2E, FaultEscapingEachEntryPointEndsOnlyThatCall) {
     int32_t Next;      // the answer once the register behaves
     bool KeepsReceipts;
   } cases[] = {
-      {"ZFKGetStatus", [](ForeignFaultsE2E& t) { return t.Api<int32_t(ZFK_STDCALL*)()>("GetPaperStatus")(); }, 0,
+      {"ZFKGetStatus", [](ForeignFaultsE2E& t) { return t.Api<decltype(&::GetPaperStatus)>("GetPaperStatus")(); }, 0,
        "[GetPaperStatus]: ", 3, true},
       {"ZFKGetStatus", [](ForeignFaultsE2E& t) { return t.PassThrough(); }, 999, "[GetZFKStatus]: ", 0, true},
       {"ZFKOpenDrawer", [](ForeignFaultsE2E& t) { return t.OpenDrawer(); }, 999, "[OpenDrawer]: ", 0, true},
@@ -249,7 +245,7 @@ TEST_F(ForeignFaultsE2E, FaultEscapingEachEntryPointEndsOnlyThatCall) {
       {"ZFKFiscalDocument", [](ForeignFaultsE2E& t) { return t.Receipt("r"); }, 999, "[EndFiscalReceipt] : Error = ",
        0, false},
       {"ZFKFiscalDocument",
-       [](ForeignFaultsE2E& t) { return t.Api<int32_t(ZFK_STDCALL*)(const char*)>("PrintXReport")(""); }, 999,
+       [](ForeignFaultsE2E& t) { return t.Api<decltype(&::PrintXReport)>("PrintXReport")(""); }, 999,
        "[PrintUniReport X]: ", 0, true},
       {"ZFKUnfiscalPrint", [](ForeignFaultsE2E& t) { return t.PrintLine(); }, 999, "[UnfiscalPrint]: ", 0, true},
       {"ZFKMenuOperation", [](ForeignFaultsE2E& t) { return t.Command("&CMD=PRINTCONTROLTAPE"); }, 999,
@@ -262,7 +258,7 @@ TEST_F(ForeignFaultsE2E, FaultEscapingEachEntryPointEndsOnlyThatCall) {
        },
        1, "[GetLastErrorMessage]: ", 2, true},
       {"ZFKPosInit",
-       [](ForeignFaultsE2E& t) { return static_cast<int32_t>(t.Api<bool(ZFK_STDCALL*)(const char*)>("PosInit")("&a=1")); },
+       [](ForeignFaultsE2E& t) { return static_cast<int32_t>(t.Api<decltype(&::PosInit)>("PosInit")("&a=1")); },
        1, "[PosInit]: ", 1, true},
       {"ZFKDone", [](ForeignFaultsE2E& t) { t.Done(); return static_cast<int32_t>(t.Init()); }, 1,
        "[Done]: ZFKDone: ", 1, false},
@@ -354,7 +350,7 @@ TEST_F(ForeignFaultsE2E, FaultEscapingTheHostCallbackEndsOnlyThatLookup) {
   WithDatabase(true);
   const std::string callback = std::to_string(
       static_cast<int32_t>(reinterpret_cast<uintptr_t>(&simfr::FailingHostCallback)));
-  EXPECT_TRUE(Api<bool(ZFK_STDCALL*)(const char*)>("PosInit")(("&callback=" + callback).c_str()));
+  EXPECT_TRUE(Api<decltype(&::PosInit)>("PosInit")(("&callback=" + callback).c_str()));
   for (const FaultKindCase& k : kEscapingFaults) {
     SCOPED_TRACE(k.Kind);
     const size_t lines = LogLinesWith(k.Message);

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "bridge/uKolfa_types.h"
 #include "standins/simfr/TestFolder.h"
+#include "tests/kit/HostLibrary.h"
+#include "zolvane/Zolvane.h"
 #if !defined(_WIN32)
 #include "standins/host/ServerSettings.h"
 #endif
@@ -19,11 +20,7 @@ namespace {
 using simfr::Module;
 using simfr::TestFolder;
 
-#if defined(_WIN32)
-const char kLibraryName[] = "Zolvane.dll";
-#else
-const char kLibraryName[] = "zolvane.so";
-#endif
+using zvtest::kLibraryName;
 
 // zolvane.ini, which is also the library's own ini: the drivers, database-less unless a test says
 // otherwise, the log in one file.
@@ -156,11 +153,11 @@ TEST_F(HostE2E, AHostThatUsedTheLibrarysOwnConnectionEndsCleanly) {
 }
 #endif
 
-// The exports that these tests call, as a host declares them.
-using TInit = bool(ZFK_STDCALL*)();
-using TDone = void(ZFK_STDCALL*)();
-using TBeginFiscalReceipt = int32_t(ZFK_STDCALL*)(const char*);
-using TGetLastErrorMessageEx = int32_t(ZFK_STDCALL*)(char*);
+// The exports that these tests call, as the host header declares them.
+using TInit = decltype(&::Init);
+using TDone = decltype(&::Done);
+using TBeginFiscalReceipt = decltype(&::BeginFiscalReceipt);
+using TGetLastErrorMessageEx = decltype(&::GetLastErrorMessageEx);
 
 TEST_F(HostE2E, RetryingARefusingRegisterKeepsOneReferenceToItsLibrary) {
   LayOut("ZFKInitXML.Result=5\n");

@@ -15,27 +15,27 @@
 #include <cstring>
 #include <string>
 
-#include "bridge/uKolfa_types.h"
 #include "standins/host/ServerSettings.h"
 #include "standins/simfr/ProcessMemory.h"
 #include "standins/simfr/TestFolder.h"
 #include "tests/LoadShift.h"
+#include "zolvane/Zolvane.h"
 
 namespace {
 
 #if !defined(_WIN32)
 // The error text in the host's box: the dialogs' own records are made for it.
 bool ShowADialog(const simfr::Module& lib) {
-  auto ShowError = lib.Get<bool(ZFK_STDCALL*)(int32_t)>("ShowError");
+  auto ShowError = lib.Get<decltype(&::ShowError)>("ShowError");
   return ShowError && ShowError(0);
 }
 
 // A debtor's invoice opened and reset: its lookups connect the library by itself.
 bool UseTheDatabase(const simfr::Module& lib) {
-  auto Init = lib.Get<bool(ZFK_STDCALL*)()>("Init");
-  auto Done = lib.Get<void(ZFK_STDCALL*)()>("Done");
-  auto BeginFiscalReceipt = lib.Get<int32_t(ZFK_STDCALL*)(const char*)>("BeginFiscalReceipt");
-  auto ResetReceipt = lib.Get<int32_t(ZFK_STDCALL*)(const char*)>("ResetReceipt");
+  auto Init = lib.Get<decltype(&::Init)>("Init");
+  auto Done = lib.Get<decltype(&::Done)>("Done");
+  auto BeginFiscalReceipt = lib.Get<decltype(&::BeginFiscalReceipt)>("BeginFiscalReceipt");
+  auto ResetReceipt = lib.Get<decltype(&::ResetReceipt)>("ResetReceipt");
   if (!Init || !Done || !BeginFiscalReceipt || !ResetReceipt || !Init()) return false;
   bool ok = BeginFiscalReceipt("&ReceiptInstanceGUID=debtor&Payer=2&OrderId=100") == 0 &&
             ResetReceipt("&ReceiptInstanceGUID=debtor") == 0;

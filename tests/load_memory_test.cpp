@@ -14,10 +14,10 @@
 #include <functional>
 #include <string>
 
-#include "bridge/uKolfa_types.h"
 #include "standins/simfr/ProcessMemory.h"
 #include "standins/simfr/TestFolder.h"
 #include "tests/LoadShift.h"
+#include "zolvane/Zolvane.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ bool TrivialCall(const simfr::Module& lib) {
 
 // A call that every load answers: the error text of a library not yet initialised.
 bool ErrorTextCall(const simfr::Module& lib) {
-  auto length = lib.Get<int32_t(ZFK_STDCALL*)(char*)>("GetLastErrorMessageEx");
+  auto length = lib.Get<decltype(&::GetLastErrorMessageEx)>("GetLastErrorMessageEx");
   return length && length(nullptr) == static_cast<int32_t>(sizeof("ФР не инициализирован") - 1);
 }
 

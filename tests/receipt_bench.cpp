@@ -38,9 +38,9 @@
 #include <string>
 #include <vector>
 
-#include "bridge/uKolfa_types.h"
 #include "standins/nullfr/FloorFiles.h"
 #include "standins/simfr/TestFolder.h"
+#include "zolvane/Zolvane.h"
 
 namespace {
 
@@ -48,11 +48,11 @@ namespace fs = std::filesystem;
 using WallClock = std::chrono::steady_clock;
 
 struct Api {
-  bool(ZFK_STDCALL* Init)();
-  int32_t(ZFK_STDCALL* BeginFiscalReceipt)(const char*);
-  int32_t(ZFK_STDCALL* PrintReceiptItem)(const char*, double, double, int32_t, const char*, int32_t, const char*);
-  int32_t(ZFK_STDCALL* EndFiscalReceipt)(double, double, double, double, double, const char*);
-  int32_t(ZFK_STDCALL* Command)(char*);
+  decltype(&::Init) Init;
+  decltype(&::BeginFiscalReceipt) BeginFiscalReceipt;
+  decltype(&::PrintReceiptItem) PrintReceiptItem;
+  decltype(&::EndFiscalReceipt) EndFiscalReceipt;
+  decltype(&::Command) Command;
 };
 
 // One receipt through the library, as a host sends it.

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "bridge/uKolfa_types.h"
 #include "standins/simfr/TestFolder.h"
 #include "tests/kit/HostFpu.h"
+#include "tests/kit/HostLibrary.h"
+#include "zolvane/Zolvane.h"
 
 namespace {
 
@@ -22,22 +23,18 @@ using simfr::Module;
 using simfr::TestFolder;
 
 
-#if defined(_WIN32)
-const char kLibraryName[] = "Zolvane.dll";
-#else
-const char kLibraryName[] = "zolvane.so";
-#endif
+using zvtest::kLibraryName;
 
 struct ReceiptApi {
-  bool(ZFK_STDCALL* Init)();
-  void(ZFK_STDCALL* Done)();
-  int32_t(ZFK_STDCALL* BeginFiscalReceipt)(const char*);
-  int32_t(ZFK_STDCALL* PrintReceiptItem)(const char*, double, double, int32_t, const char*, int32_t, const char*);
-  int32_t(ZFK_STDCALL* EndFiscalReceipt)(double, double, double, double, double, const char*);
-  int32_t(ZFK_STDCALL* ReturnGoods)(double, double, double, double, double, const char*);
-  int32_t(ZFK_STDCALL* ResetReceipt)(const char*);
-  int32_t(ZFK_STDCALL* GetLastErrorMessageEx)(char*);
-  int32_t(ZFK_STDCALL* Command)(char*);
+  decltype(&::Init) Init;
+  decltype(&::Done) Done;
+  decltype(&::BeginFiscalReceipt) BeginFiscalReceipt;
+  decltype(&::PrintReceiptItem) PrintReceiptItem;
+  decltype(&::EndFiscalReceipt) EndFiscalReceipt;
+  decltype(&::ReturnGoods) ReturnGoods;
+  decltype(&::ResetReceipt) ResetReceipt;
+  decltype(&::GetLastErrorMessageEx) GetLastErrorMessageEx;
+  decltype(&::Command) Command;
 };
 
 // The head of a sale with the driver defaults and no other keys.

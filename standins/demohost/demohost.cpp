@@ -18,18 +18,17 @@
 
 #if defined(_WIN32)
 #include <windows.h>
-#define HOST_STDCALL __stdcall
 #else
 #include <dirent.h>
 #include <dlfcn.h>
 #include <iconv.h>
-#define HOST_STDCALL __attribute__((stdcall))
 #endif
 
 #include "standins/host/HostDatabase.h"
 #include "standins/host/ServerSettings.h"
 #include "standins/simfr/Journal.h"
 #include "standins/simfr/TestFolder.h"
+#include "zolvane/Zolvane.h"
 
 namespace {
 
@@ -105,21 +104,6 @@ std::string Show(const std::string& ansi) {
 }
 #endif
 
-using InitFn = uint8_t(HOST_STDCALL*)();
-using DoneFn = void(HOST_STDCALL*)();
-using IntFn = int32_t(HOST_STDCALL*)();
-using DestFn = int32_t(HOST_STDCALL*)(char*);
-using DrawerFn = int32_t(HOST_STDCALL*)(int32_t);
-using ErrorMessageFn = int32_t(HOST_STDCALL*)(int32_t, char*);
-using HostStringFn = void(HOST_STDCALL*)(char**);
-using BeginFn = int32_t(HOST_STDCALL*)(const char*);
-using ItemFn = int32_t(HOST_STDCALL*)(const char*, double, double, int32_t, const char*, int32_t, const char*);
-using EndFn = int32_t(HOST_STDCALL*)(double, double, double, double, double, const char*);
-using PosInitFn = uint8_t(HOST_STDCALL*)(const char*);
-using TextFn = int32_t(HOST_STDCALL*)(const char*);
-using PrintFn = int32_t(HOST_STDCALL*)(const char*, const char*);
-using CommandFn = int32_t(HOST_STDCALL*)(char*);
-
 template <typename Fn>
 Fn Resolve(void* lib, const char* name) {
   void* p = Find(lib, name);
@@ -139,25 +123,25 @@ int main(int argc, char** argv) {
     std::printf("cannot load the library: %s\n", LoadError().c_str());
     return 1;
   }
-  auto init = Resolve<InitFn>(lib, "Init");
-  auto done = Resolve<DoneFn>(lib, "Done");
-  auto paper = Resolve<IntFn>(lib, "GetPaperStatus");
-  auto lastDoc = Resolve<IntFn>(lib, "GetLastDocNumberFromDrv");
-  auto warning = Resolve<DestFn>(lib, "GetLastWarningMessage");
-  auto drawer = Resolve<DrawerFn>(lib, "OpenDrawer");
-  auto errorEx = Resolve<DestFn>(lib, "GetLastErrorMessageEx");
-  auto errorMsg = Resolve<ErrorMessageFn>(lib, "GetErrorMessage");
-  auto errorStr = Resolve<HostStringFn>(lib, "GetLastErrorMessage");
-  auto begin = Resolve<BeginFn>(lib, "BeginFiscalReceipt");
-  auto item = Resolve<ItemFn>(lib, "PrintReceiptItem");
-  auto end = Resolve<EndFn>(lib, "EndFiscalReceipt");
-  auto returnGoods = Resolve<EndFn>(lib, "ReturnGoods");
-  auto posInit = Resolve<PosInitFn>(lib, "PosInit");
-  auto openShift = Resolve<TextFn>(lib, "PrintOpenShiftReport");
-  auto xReport = Resolve<TextFn>(lib, "PrintXReport");
-  auto zReport = Resolve<TextFn>(lib, "PrintZReport");
-  auto printText = Resolve<PrintFn>(lib, "PrintText");
-  auto command = Resolve<CommandFn>(lib, "Command");
+  auto init = Resolve<decltype(&::Init)>(lib, "Init");
+  auto done = Resolve<decltype(&::Done)>(lib, "Done");
+  auto paper = Resolve<decltype(&::GetPaperStatus)>(lib, "GetPaperStatus");
+  auto lastDoc = Resolve<decltype(&::GetLastDocNumberFromDrv)>(lib, "GetLastDocNumberFromDrv");
+  auto warning = Resolve<decltype(&::GetLastWarningMessage)>(lib, "GetLastWarningMessage");
+  auto drawer = Resolve<decltype(&::OpenDrawer)>(lib, "OpenDrawer");
+  auto errorEx = Resolve<decltype(&::GetLastErrorMessageEx)>(lib, "GetLastErrorMessageEx");
+  auto errorMsg = Resolve<decltype(&::GetErrorMessage)>(lib, "GetErrorMessage");
+  auto errorStr = Resolve<decltype(&::GetLastErrorMessage)>(lib, "GetLastErrorMessage");
+  auto begin = Resolve<decltype(&::BeginFiscalReceipt)>(lib, "BeginFiscalReceipt");
+  auto item = Resolve<decltype(&::PrintReceiptItem)>(lib, "PrintReceiptItem");
+  auto end = Resolve<decltype(&::EndFiscalReceipt)>(lib, "EndFiscalReceipt");
+  auto returnGoods = Resolve<decltype(&::ReturnGoods)>(lib, "ReturnGoods");
+  auto posInit = Resolve<decltype(&::PosInit)>(lib, "PosInit");
+  auto openShift = Resolve<decltype(&::PrintOpenShiftReport)>(lib, "PrintOpenShiftReport");
+  auto xReport = Resolve<decltype(&::PrintXReport)>(lib, "PrintXReport");
+  auto zReport = Resolve<decltype(&::PrintZReport)>(lib, "PrintZReport");
+  auto printText = Resolve<decltype(&::PrintText)>(lib, "PrintText");
+  auto command = Resolve<decltype(&::Command)>(lib, "Command");
   if (!init || !done || !paper || !lastDoc || !warning || !drawer || !errorEx || !errorMsg || !errorStr || !begin ||
       !item || !end || !returnGoods || !posInit || !openShift || !xReport || !zReport || !printText || !command) {
     Unload(lib);

@@ -14,14 +14,14 @@
 #include <cstring>
 #include <string>
 
-#include "bridge/uKolfa_types.h"
 #include "standins/simfr/TestFolder.h"
+#include "zolvane/Zolvane.h"
 
 namespace {
 
-using TInit = bool(ZFK_STDCALL*)();
-using TDone = void(ZFK_STDCALL*)();
-using TBeginFiscalReceipt = int32_t(ZFK_STDCALL*)(const char*);
+using TInit = decltype(&::Init);
+using TDone = decltype(&::Done);
+using TBeginFiscalReceipt = decltype(&::BeginFiscalReceipt);
 
 // Init the given number of times, then the receipt's opening when its string is not empty; Done when asked.
 bool Use(const simfr::Module& lib, int inits, const std::string& receipt, bool done) {
