@@ -40,6 +40,9 @@ int LayerOf(const std::string& folder) {
   return it == kLayers.end() ? -1 : static_cast<int>(it - kLayers.begin());
 }
 
+// The host header (include/zolvane/) is the bridge's face toward the host: it belongs to the bridge's layer.
+int LayerOfInclude(const std::string& target) { return target == "zolvane" ? LayerOf("bridge") : LayerOf(target); }
+
 bool Contains(const std::vector<std::string>& list, const std::string& s) {
   return std::find(list.begin(), list.end(), s) != list.end();
 }
@@ -114,7 +117,7 @@ std::vector<std::string> Violations(const fs::path& root) {
       }
       if (layer < 0) continue;
       const std::string target = inc.Header.substr(0, inc.Header.find('/'));
-      const int targetLayer = LayerOf(target);
+      const int targetLayer = LayerOfInclude(target);
       if (targetLayer > layer)
         found.push_back(at + "higher layer \"" + inc.Header + "\"");
       else if (targetLayer < 0 && !testCode)
@@ -143,8 +146,9 @@ TEST(Layering, HigherLayersAndSystemHeadersAreFound) {
                                    "  #  include \"bridge/Zolvane.h\"\n");
   tree.Write("logging/QELlog.cpp", "// #include <unistd.h>\n/* a comment\n#include <pthread.h>\n*/\n"
                                    "#include <unistd.h>\n#include \"database/IBX.h\"\n");
-  tree.Write("database/IBX.h", "#include <sys/stat.h>\n#include \"logging/QELlog.h\"\n");
-  tree.Write("bridge/Zolvane.cpp", "#include \"database/IBX.h\"\n#include \"tests/kit/TestEnv.h\"\n");
+  tree.Write("database/IBX.h", "#include <sys/stat.h>\n#include \"logging/QELlog.h\"\n#include \"zolvane/Zolvane.h\"\n");
+  tree.Write("bridge/Zolvane.cpp", "#include \"database/IBX.h\"\n#include \"tests/kit/TestEnv.h\"\n"
+                                   "#include \"zolvane/Zolvane.h\"\n");
   tree.Write("bridge/Zolvane_test.cpp", "#include \"tests/kit/TestEnv.h\"\n#include \"standins/host/HostDatabase.h\"\n"
                                         "#include <dlfcn.h>\n");
   tree.Write("bridge/sub/Deep.cpp", "#include <excpt.h>\n");
@@ -157,6 +161,7 @@ TEST(Layering, HigherLayersAndSystemHeadersAreFound) {
                 "bridge/Zolvane_test.cpp:3: system header <dlfcn.h>",
                 "bridge/sub/Deep.cpp:1: system header <excpt.h>",
                 "database/IBX.h:1: system header <sys/stat.h>",
+                "database/IBX.h:3: higher layer \"zolvane/Zolvane.h\"",
                 "fuzz/Host.cpp:2: system header <windows.h>",
                 "logging/QELlog.cpp:5: system header <unistd.h>",
                 "logging/QELlog.cpp:6: higher layer \"database/IBX.h\"",
