@@ -180,6 +180,74 @@ std::string BufferText(const std::vector<char>& Buffer) {
 
 constexpr size_t kInitAnswerSize = 524288;
 
+// The driver file's own folder when the host names one, else the folder of this library: the path is
+// decided once, and every later read of the driver file uses it.
+std::string DriverFilePath(const std::string& Key) {
+  size_t nameStart = FileNameStart(Key);
+  std::string folder = TrimBlanks(Key.substr(0, nameStart > 0 ? nameStart - 1 : 0));
+  return !folder.empty() && folder != "." ? Key : GetDllDirectory() + zplat::kPathDelim + Key.substr(nameStart);
+}
+
+// The one place the object takes a reference on its lower driver, so that it never holds two.
+void* LoadLowerDriver(TFiscRegDriver* D, const std::string& DriverName) {
+  zplat::Env* env = zplat::GetEnv();
+  void* previous = D->DrvHandle;
+  D->DrvHandle = nullptr;
+  // An empty name would give the host program itself on some platforms; it names no driver.
+  void* handle = DriverName.empty() ? nullptr : env->LoadModule(DriverName);
+  // A retry after a failed initialisation: the object keeps only the reference just taken. Released after
+  // the load, a library that is loaded again stays in memory between the two, as the lower driver knew it.
+  if (previous) {
+    D->ClearEntryPoints();
+    env->UnloadModule(previous);
+  }
+  D->DrvHandle = handle;
+  if (handle) zplat::KeepShutDownBeforeLoadedLibraries();
+  LogInfo("[InitFisc]: LoadLibrary; Handle = " + std::to_string(reinterpret_cast<uintptr_t>(handle)));
+  return handle;
+}
+
+// Every entry the library calls later is looked up here once; a missing one stays empty and its callers
+// answer for it.
+void FindEntryPoints(TFiscRegDriver* D, void* Handle) {
+  D->ZFKInitXML = FindEntry<TZFKInitXML>(Handle, "ZFKInitXML");
+  D->ZFKUnfiscalPrint = FindEntry<TZFKUnfiscalPrint>(Handle, "ZFKUnfiscalPrint");
+  D->ZFKFiscalDocument = FindEntry<TZFKFiscalDocument>(Handle, "ZFKFiscalDocument");
+  D->ZFKStarted = FindEntry<TZFKStarted>(Handle, "ZFKStarted");
+  D->ZFKGetLastLogicError = FindEntry<TZFKGetLastLogicError>(Handle, "ZFKGetLastLogicError");
+  D->ZFKMenuOperation = FindEntry<TZFKMenuOperation>(Handle, "ZFKMenuOperation");
+  D->ZFKOpenDrawer = FindEntry<TZFKOpenDrawer>(Handle, "ZFKOpenDrawer");
+  D->ZFKGetStatus = FindEntry<TZFKGetStatus>(Handle, "ZFKGetStatus");
+  D->ZFKDone = FindEntry<TZFKDone>(Handle, "ZFKDone");
+  D->ZFKPosInit = FindEntry<TZFKPosInit>(Handle, "ZFKPosInit");
+  D->ZFKInit = nullptr;
+}
+
+// The XML start is its own step: the parameter file is completed before it goes down, and the driver's
+// answer tells which document cancels a receipt.
+int32_t StartByXML(TFiscRegDriver* D, const std::string& ParamFile, const std::string& ParamXmlFile) {
+  zplat::Env* env = zplat::GetEnv();
+  std::vector<char> answer(kInitAnswerSize, 0);
+  std::string text = env->Utf8ToAnsi(ParamFile);
+  text = bridgetext::ReplaceFirstText(text, "</xmlConfig>",
+                                      "<ParamXMLFile>" + ParamXmlFile + "</ParamXMLFile>\r\n</xmlConfig>");
+  if (text.find("ProtocolVersion") == std::string::npos) {
+    LogInfo("[InitFisc]: ProtocolVersion not found");
+    text = bridgetext::ReplaceFirstText(text, "xmlConfig",
+                                        "xmlConfig ProtocolVersion=\"" + std::to_string(D->ProtocolVersion) + "\"");
+    LogInfo("[InitFisc]: Added up ProtocolVersion");
+  }
+  LogInfo("[InitFisc]: Params = " + text);
+  std::string utf8 = env->AnsiToUtf8(text);
+  int32_t code = D->ZFKInitXML(1, utf8.c_str(), InterfaceCallbackProc, 0, answer.data());
+  std::string reply = env->Utf8ToAnsi(BufferText(answer));
+  LogInfo("[InitFisc]: InitXMLReturnBufferStr = " + reply);
+  std::string lower = LowerCase(reply);
+  if (lower.find("deletereceipt") != std::string::npos) D->DeleteDocType = "Deletion";
+  if (lower.find("returnreceipt") != std::string::npos) D->DeleteDocType = "ReturnReceipt";
+  return code;
+}
+
 }  // namespace
 
 bool InitFisc(const std::string& FileName) {
@@ -198,7 +266,6 @@ bool InitFisc(const std::string& FileName) {
     }
   }
 
-  zplat::Env* env = zplat::GetEnv();
   std::string paramFile;
   try {
     D->MenuParam = 0;
@@ -206,9 +273,7 @@ bool InitFisc(const std::string& FileName) {
     D->LastResultText = "";
     D->DeleteDocType = "ReturnReceipt";
 
-    size_t nameStart = FileNameStart(key);
-    std::string folder = TrimBlanks(key.substr(0, nameStart > 0 ? nameStart - 1 : 0));
-    std::string path = !folder.empty() && folder != "." ? key : GetDllDirectory() + zplat::kPathDelim + key.substr(nameStart);
+    std::string path = DriverFilePath(key);
     BridgeState().FiscRegIniFileName = path;
     LogInfo("[InitFisc]: IniFileName = " + path);
 
@@ -221,52 +286,12 @@ bool InitFisc(const std::string& FileName) {
 
     ReadWholeFile(paramXmlFile, &paramFile);
 
-    void* previous = D->DrvHandle;
-    D->DrvHandle = nullptr;
-    // An empty name would give the host program itself on some platforms; it names no driver.
-    void* handle = driverName.empty() ? nullptr : env->LoadModule(driverName);
-    // A retry after a failed initialisation: the object keeps only the reference just taken. Released after
-    // the load, a library that is loaded again stays in memory between the two, as the lower driver knew it.
-    if (previous) {
-      D->ClearEntryPoints();
-      env->UnloadModule(previous);
-    }
-    D->DrvHandle = handle;
-    if (handle) zplat::KeepShutDownBeforeLoadedLibraries();
-    LogInfo("[InitFisc]: LoadLibrary; Handle = " + std::to_string(reinterpret_cast<uintptr_t>(handle)));
+    void* handle = LoadLowerDriver(D, driverName);
     if (!handle) return false;
-
-    D->ZFKInitXML = FindEntry<TZFKInitXML>(handle, "ZFKInitXML");
-    D->ZFKUnfiscalPrint = FindEntry<TZFKUnfiscalPrint>(handle, "ZFKUnfiscalPrint");
-    D->ZFKFiscalDocument = FindEntry<TZFKFiscalDocument>(handle, "ZFKFiscalDocument");
-    D->ZFKStarted = FindEntry<TZFKStarted>(handle, "ZFKStarted");
-    D->ZFKGetLastLogicError = FindEntry<TZFKGetLastLogicError>(handle, "ZFKGetLastLogicError");
-    D->ZFKMenuOperation = FindEntry<TZFKMenuOperation>(handle, "ZFKMenuOperation");
-    D->ZFKOpenDrawer = FindEntry<TZFKOpenDrawer>(handle, "ZFKOpenDrawer");
-    D->ZFKGetStatus = FindEntry<TZFKGetStatus>(handle, "ZFKGetStatus");
-    D->ZFKDone = FindEntry<TZFKDone>(handle, "ZFKDone");
-    D->ZFKPosInit = FindEntry<TZFKPosInit>(handle, "ZFKPosInit");
-    D->ZFKInit = nullptr;
+    FindEntryPoints(D, handle);
 
     if (D->ZFKInitXML) {
-      std::vector<char> answer(kInitAnswerSize, 0);
-      std::string text = env->Utf8ToAnsi(paramFile);
-      text = bridgetext::ReplaceFirstText(
-          text, "</xmlConfig>", "<ParamXMLFile>" + paramXmlFile + "</ParamXMLFile>\r\n</xmlConfig>");
-      if (text.find("ProtocolVersion") == std::string::npos) {
-        LogInfo("[InitFisc]: ProtocolVersion not found");
-        text = bridgetext::ReplaceFirstText(text, "xmlConfig",
-                                            "xmlConfig ProtocolVersion=\"" + std::to_string(D->ProtocolVersion) + "\"");
-        LogInfo("[InitFisc]: Added up ProtocolVersion");
-      }
-      LogInfo("[InitFisc]: Params = " + text);
-      std::string utf8 = env->AnsiToUtf8(text);
-      code = D->ZFKInitXML(1, utf8.c_str(), InterfaceCallbackProc, 0, answer.data());
-      std::string reply = env->Utf8ToAnsi(BufferText(answer));
-      LogInfo("[InitFisc]: InitXMLReturnBufferStr = " + reply);
-      std::string lower = LowerCase(reply);
-      if (lower.find("deletereceipt") != std::string::npos) D->DeleteDocType = "Deletion";
-      if (lower.find("returnreceipt") != std::string::npos) D->DeleteDocType = "ReturnReceipt";
+      code = StartByXML(D, paramFile, paramXmlFile);
     } else {
       LogInfo("[InitFisc]: Using ZFKInit");
       D->ZFKInit = FindEntry<TZFKInit>(handle, "ZFKInit");

@@ -63,6 +63,109 @@ int32_t SendReceipt(TFiscRegDriver* Driver, const std::string& Document, TReceip
   return code;
 }
 
+// The host's five sums as integers of minor units, and what the cash still owes or gives back.
+struct TPaymentSums {
+  int64_t Ints[5] = {};  // cash, then the four cards
+  int64_t Change = 0;
+};
+
+// The money is a step of its own because it spends the receipt's total: once the sums are known, the
+// receipt owes nothing more, whatever the sending does.
+TPaymentSums ComputePaymentSums(TFiscRegDriver* Driver, const double (&Sums)[5], const std::string& Params) {
+  const char* names[5] = {"CashSum", "CardSum1", "CardSum2", "CardSum3", "CardSum4"};
+  for (int i = 0; i < 5; ++i) LogLine(std::string(names[i]) + " = " + ParamFloatToStr(Sums[i]));
+  LogLine("ParamStr = " + Params);
+  TPaymentSums payments;
+  int64_t* ints = payments.Ints;
+  for (int i = 0; i < 5; ++i) ints[i] = RoundProduct(Driver->Kopecks, Sums[i]);
+  for (int i = 0; i < 5; ++i) LogLine("Int" + std::string(names[i]) + " = " + std::to_string(ints[i]));
+  LogLine("Total = " + std::to_string(Driver->Total));
+  int64_t totalCash = FitMoney(TInt128(Driver->Total) - ints[1] - ints[2] - ints[3] - ints[4],
+                               "Total - IntCardSum1 - IntCardSum2 - IntCardSum3 - IntCardSum4");
+  payments.Change = FitMoney(TInt128(totalCash) - ints[0], "IntTotalCashSum - IntCashSum");
+  Driver->Total = 0;
+  LogLine("IntTotalCashSum = " + std::to_string(totalCash));
+  LogLine("IntChangeCashSum = " + std::to_string(payments.Change));
+  return payments;
+}
+
+// The closing tags decide what kind of document goes out: a cash deposit or withdrawal with its single
+// payment, a receipt with its payments, or nothing at all for a receipt without items (false).
+bool AppendClosing(TFiscRegDriver* Driver, const std::string& Params, const TPaymentSums& Payments,
+                   std::string& Doc) {
+  const int64_t* ints = Payments.Ints;
+  std::string cmd = UpperCase(TrimBlanks(GetParamStr(Params, "CMD", "")));
+  if (cmd == "CASHOUTPUT" || cmd == "CASHINPUT") {
+    Doc += "</Receipt><Payment Name=\"" + Driver->PaymentName + "\" TypeIndex=\"" + Driver->PaymentTypeIndex +
+           "\" Value=\"" + std::to_string(ints[0]) + "\"/></FiscalDocument>";
+    return true;
+  }
+  if (Driver->ItemCount == 0) {
+    LogInfo("[EndFiscalReceipt]: Items = 0");
+    return false;
+  }
+  std::string cancellation;
+  if (GetParamInt(Params, "typecheck", 0) == -1 && Driver->DeleteDocType == "Deletion")
+    cancellation = CancellationBlock(Driver, Params);
+  const std::string* texts[4] = {&Driver->CardSum1Text, &Driver->CardSum2Text, &Driver->CardSum3Text,
+                                 &Driver->CardSum4Text};
+  const std::string* types[4] = {&Driver->CardSum1TypeIndex, &Driver->CardSum2TypeIndex,
+                                 &Driver->CardSum3TypeIndex, &Driver->CardSum4TypeIndex};
+  const char* ids[4] = {"2", "3", "4", "5"};
+  std::string payments = "<Payments>";
+  for (int i = 0; i < 4; ++i)
+    if (ints[i + 1] != 0) payments += PaymentElement(ids[i], *texts[i], *types[i], ints[i + 1]);
+  if (ints[0] != 0) payments += PaymentElement("1", Driver->CashSumText, Driver->CashSumTypeIndex, ints[0]);
+  if (Payments.Change != 0)
+    payments += PaymentElement("1", Driver->CashSumText, Driver->CashSumTypeIndex, Payments.Change);
+  payments += "</Payments>";
+  Doc += "</Items>" + cancellation + payments + "</Receipt></FiscalDocument>";
+  return true;
+}
+
+// The register must be idle before its last number means anything; both talks with the lower driver end
+// the closing with the one text for its faults.
+void NumberDocument(TFiscRegDriver* Driver, std::string& Doc) {
+  LogLine("WaitForBusy : BEGIN");
+  try {
+    WaitBusy(Driver);
+  } catch (...) {
+    LogLine("Error in the lower driver: " + CaughtMessage());
+    throw Exception(kLowerDriverBugText);
+  }
+  LogLine("WaitForBusy : END");
+  LogLine("DocNumber : BEGIN");
+  LogInfo("[EndFiscalReceipt]: Begin Get DocNumber");
+  int32_t docNumber = 0;
+  try {
+    // In 32-bit arithmetic, as the other document numbers: the driver's last number may be the largest.
+    docNumber = static_cast<int32_t>(static_cast<uint32_t>(GetLastReceiptNumberFromDrv(Driver)) + 1u);
+  } catch (...) {
+    LogError("[EndFiscalReceipt] Error in the lower driver: " + CaughtMessage());
+    throw Exception(kLowerDriverBugText);
+  }
+  LogLine("DocNumber = " + std::to_string(docNumber));
+  LogLine("DocNumber : END");
+  Doc = bridgetext::ReplaceFirstText(Doc, "<Receipt DocNumber=\"{%DocNumber%}\"",
+                                     "<Receipt DocNumber=\"" + std::to_string(docNumber) + "\"");
+}
+
+// The finished document goes out only here, so that the cashier's waiver of 200 applies to what the
+// register answered and nothing else; 999 when no lower driver can take it.
+int32_t SendClosedDocument(TFiscRegDriver* Driver, std::string& Doc, TReceipt* Receipt) {
+  LogLine("--- FiscalXML ---");
+  LogInfo({kTag, "PreFiscalXML = ", Doc});
+  NumberDocument(Driver, Doc);
+  LogInfo({kTag, "FiscalXML = ", Doc});
+  int32_t code = 999;
+  if (Driver->ZFKFiscalDocument) {
+    code = SendReceipt(Driver, Doc, Receipt);
+    manualErrorHandling(Driver, code);
+    Driver->LastResultText = std::to_string(code);
+  }
+  return code;
+}
+
 }  // namespace
 
 void manualErrorHandling(TFiscRegDriver*, int32_t& Result) {
@@ -96,80 +199,11 @@ int32_t DoEndFiscalReceipt(TFiscRegDriver* Driver, double CashSum, double CardSu
     if (doc.empty()) throw Exception("Error: FiscalXML is none");
 
     const double sums[5] = {CashSum, CardSum1, CardSum2, CardSum3, CardSum4};
-    const char* names[5] = {"CashSum", "CardSum1", "CardSum2", "CardSum3", "CardSum4"};
-    for (int i = 0; i < 5; ++i) LogLine(std::string(names[i]) + " = " + ParamFloatToStr(sums[i]));
-    LogLine("ParamStr = " + params);
-    int64_t ints[5];
-    for (int i = 0; i < 5; ++i) ints[i] = RoundProduct(Driver->Kopecks, sums[i]);
-    for (int i = 0; i < 5; ++i) LogLine("Int" + std::string(names[i]) + " = " + std::to_string(ints[i]));
-    LogLine("Total = " + std::to_string(Driver->Total));
-    int64_t totalCash = FitMoney(TInt128(Driver->Total) - ints[1] - ints[2] - ints[3] - ints[4],
-                                 "Total - IntCardSum1 - IntCardSum2 - IntCardSum3 - IntCardSum4");
-    int64_t change = FitMoney(TInt128(totalCash) - ints[0], "IntTotalCashSum - IntCashSum");
-    Driver->Total = 0;
-    LogLine("IntTotalCashSum = " + std::to_string(totalCash));
-    LogLine("IntChangeCashSum = " + std::to_string(change));
-
-    std::string cmd = UpperCase(TrimBlanks(GetParamStr(params, "CMD", "")));
-    bool send = true;
-    if (cmd == "CASHOUTPUT" || cmd == "CASHINPUT") {
-      doc += "</Receipt><Payment Name=\"" + Driver->PaymentName + "\" TypeIndex=\"" + Driver->PaymentTypeIndex +
-             "\" Value=\"" + std::to_string(ints[0]) + "\"/></FiscalDocument>";
-    } else if (Driver->ItemCount == 0) {
-      LogInfo("[EndFiscalReceipt]: Items = 0");
+    const TPaymentSums payments = ComputePaymentSums(Driver, sums, params);
+    if (!AppendClosing(Driver, params, payments, doc)) {
       result = 0;
-      send = false;
     } else {
-      std::string cancellation;
-      if (GetParamInt(params, "typecheck", 0) == -1 && Driver->DeleteDocType == "Deletion")
-        cancellation = CancellationBlock(Driver, params);
-      const std::string* texts[4] = {&Driver->CardSum1Text, &Driver->CardSum2Text, &Driver->CardSum3Text,
-                                     &Driver->CardSum4Text};
-      const std::string* types[4] = {&Driver->CardSum1TypeIndex, &Driver->CardSum2TypeIndex,
-                                     &Driver->CardSum3TypeIndex, &Driver->CardSum4TypeIndex};
-      const char* ids[4] = {"2", "3", "4", "5"};
-      std::string payments = "<Payments>";
-      for (int i = 0; i < 4; ++i)
-        if (ints[i + 1] != 0) payments += PaymentElement(ids[i], *texts[i], *types[i], ints[i + 1]);
-      if (ints[0] != 0) payments += PaymentElement("1", Driver->CashSumText, Driver->CashSumTypeIndex, ints[0]);
-      if (change != 0) payments += PaymentElement("1", Driver->CashSumText, Driver->CashSumTypeIndex, change);
-      payments += "</Payments>";
-      doc += "</Items>" + cancellation + payments + "</Receipt></FiscalDocument>";
-    }
-
-    if (send) {
-      LogLine("--- FiscalXML ---");
-      LogInfo({kTag, "PreFiscalXML = ", doc});
-      LogLine("WaitForBusy : BEGIN");
-      try {
-        WaitBusy(Driver);
-      } catch (...) {
-        LogLine("Error in the lower driver: " + CaughtMessage());
-        throw Exception(kLowerDriverBugText);
-      }
-      LogLine("WaitForBusy : END");
-      LogLine("DocNumber : BEGIN");
-      LogInfo("[EndFiscalReceipt]: Begin Get DocNumber");
-      int32_t docNumber = 0;
-      try {
-        // In 32-bit arithmetic, as the other document numbers: the driver's last number may be the largest.
-        docNumber = static_cast<int32_t>(static_cast<uint32_t>(GetLastReceiptNumberFromDrv(Driver)) + 1u);
-      } catch (...) {
-        LogError("[EndFiscalReceipt] Error in the lower driver: " + CaughtMessage());
-        throw Exception(kLowerDriverBugText);
-      }
-      LogLine("DocNumber = " + std::to_string(docNumber));
-      LogLine("DocNumber : END");
-      doc = bridgetext::ReplaceFirstText(doc, "<Receipt DocNumber=\"{%DocNumber%}\"",
-                                         "<Receipt DocNumber=\"" + std::to_string(docNumber) + "\"");
-      LogInfo({kTag, "FiscalXML = ", doc});
-      int32_t code = 999;
-      if (Driver->ZFKFiscalDocument) {
-        code = SendReceipt(Driver, doc, receipt);
-        manualErrorHandling(Driver, code);
-        Driver->LastResultText = std::to_string(code);
-      }
-      result = code;
+      result = SendClosedDocument(Driver, doc, receipt);
       if (Driver->OpenCashDrawerAfterEndFiscal && result == 0) DoOpenDrawer(Driver, Driver->CashDrawerNumber);
     }
   } catch (...) {

@@ -81,6 +81,72 @@ std::string GetExtraParams(const std::string& Section) {
   return params;
 }
 
+// The item's amounts are a computation of their own, so that the money rule can be checked without a
+// receipt; the log lines stay in the order the item has always written them.
+TItemMoney ComputeItemMoney(const TItemMoneyInput& In, bool Logged) {
+  const auto logLine = [Logged](std::string_view Name, int64_t Value) {
+    if (Logged) LogLine(Name, Value);
+  };
+  const auto logFlag = [Logged](std::string_view Name, bool Value) {
+    if (Logged) LogLine(Name, TrueFalseText(Value));
+  };
+  TItemMoney money;
+  const int32_t kopecks = In.Kopecks;
+  int64_t discountValue = RoundProduct(In.DiscountCost, kopecks);
+  logLine("DiscountValue = ", discountValue);
+  int64_t intRawUnitPrice = RoundProduct(kopecks, In.UnitPrice);
+  if (intRawUnitPrice == 0 && In.IgnoreZeroPrice) {
+    money.Skipped = true;
+    return money;
+  }
+  bool addItemDiscount = In.AddItemDiscount;
+  logFlag("AddItemDiscountGlobal = ", addItemDiscount);
+  int64_t intQuantity = RoundProduct(In.Quantity, 1000);
+  // The price per unit divides by the quantity and is then raised until it covers the line: neither
+  // ends for a quantity that is not positive.
+  if (intQuantity <= 0)
+    throw Exception("Недопустимое количество товара: " + ParamFloatToStr(In.Quantity) +
+                    " (должно быть не меньше 0.0005)");
+  int32_t quantityUnitType = intQuantity % 1000 != 0 ? In.VolumeQuantityUnitType : 0;
+  int64_t intRawValue = RoundProduct(In.Cost, kopecks);
+  if (intRawValue == 0)
+    intRawValue = FitMoney(TInt128::Product(intQuantity, intRawUnitPrice).DivideTruncating(1000),
+                           "IntQuantity * IntRawUnitPrice / 1000");
+  logLine("DiscountValue = ", discountValue);
+  if (!addItemDiscount) discountValue = 0;
+
+  int64_t intValue = FitMoney(TInt128(discountValue).Abs() + intRawValue, "|DiscountValue| + IntRawValue");
+  int64_t intUnitPrice = RoundQuotient(intValue, intQuantity, 1000);
+  logLine("Before recalcPriceAndDiscountCost IntValue = ", intValue);
+  logLine("Before recalcPriceAndDiscountCost IntUnitPrice = ", intUnitPrice);
+  logLine("Before recalcPriceAndDiscountCost DiscountValue = ", discountValue);
+  recalcPriceAndDiscountCost(intUnitPrice, discountValue, intRawValue, intQuantity);
+  intValue = FitMoney(TInt128(discountValue).Abs() + intRawValue, "|DiscountValue| + IntRawValue");
+  if (discountValue != 0) addItemDiscount = true;
+  logFlag("AddItemDiscount = ", addItemDiscount);
+  logLine("IntRawUnitPrice = ", intRawUnitPrice);
+  logLine("IntQuantity = ", intQuantity);
+  logLine("IntRawValue = ", intRawValue);
+  logLine("Before Total = ", In.Total);
+  logLine("After recalcPriceAndDiscountCost IntValue = ", intValue);
+  logLine("After recalcPriceAndDiscountCost IntUnitPrice = ", intUnitPrice);
+  logLine("After recalcPriceAndDiscountCost DiscountValue = ", discountValue);
+  // The receipt's counters change only once the item is written, so a failed item is not paid for.
+  int64_t total = FitMoney(TInt128(In.Total) + intRawValue, "Total + IntRawValue");
+  logLine("After Total = ", total);
+
+  money.AddItemDiscount = addItemDiscount;
+  money.IntQuantity = intQuantity;
+  money.IntRawUnitPrice = intRawUnitPrice;
+  money.IntRawValue = intRawValue;
+  money.IntUnitPrice = intUnitPrice;
+  money.IntValue = intValue;
+  money.DiscountValue = discountValue;
+  money.QuantityUnitType = quantityUnitType;
+  money.Total = total;
+  return money;
+}
+
 int32_t DoPrintReceiptItem(TFiscRegDriver* Driver, const char* Description, double Quantity, double UnitPrice,
                            int32_t VATNumber, const char* UnitMeasure, int32_t Section, const char* ParamStr) {
   int32_t result = 0;
@@ -109,51 +175,28 @@ int32_t DoPrintReceiptItem(TFiscRegDriver* Driver, const char* Description, doub
     MergeParams(params, extra, true);
     LogLine("FinalParamStr = ", params);
 
-    const int32_t kopecks = Driver->Kopecks;
-    int64_t discountValue = RoundProduct(GetParamFloat(params, "DiscountCost", 0), kopecks);
-    LogLine("DiscountValue = ", discountValue);
-    int64_t intRawUnitPrice = RoundProduct(kopecks, UnitPrice);
-    if (intRawUnitPrice == 0 && Driver->IgnoreZeroPrice) {
+    TItemMoneyInput in;
+    in.Quantity = Quantity;
+    in.UnitPrice = UnitPrice;
+    in.Cost = GetParamFloat(params, "Cost", 0);
+    in.DiscountCost = GetParamFloat(params, "DiscountCost", 0);
+    in.Kopecks = Driver->Kopecks;
+    in.AddItemDiscount = Driver->AddItemDiscount;
+    in.IgnoreZeroPrice = Driver->IgnoreZeroPrice;
+    in.VolumeQuantityUnitType = Driver->VolumeQuantityUnitType;
+    in.Total = Driver->Total;
+    const TItemMoney money = ComputeItemMoney(in, true);
+    if (money.Skipped) {
       LogInfo("[PrintReceiptItem]: Result = 0 (Result=True)");
       LogInfo("[PrintReceiptItem]: ***************End****************");
       return 0;
     }
-    bool addItemDiscount = Driver->AddItemDiscount;
-    LogLine("AddItemDiscountGlobal = ", TrueFalseText(addItemDiscount));
-    int64_t intQuantity = RoundProduct(Quantity, 1000);
-    // The price per unit divides by the quantity and is then raised until it covers the line: neither
-    // ends for a quantity that is not positive.
-    if (intQuantity <= 0)
-      throw Exception("Недопустимое количество товара: " + ParamFloatToStr(Quantity) +
-                      " (должно быть не меньше 0.0005)");
-    int32_t quantityUnitType = intQuantity % 1000 != 0 ? Driver->VolumeQuantityUnitType : 0;
+    const int64_t intQuantity = money.IntQuantity, intUnitPrice = money.IntUnitPrice;
+    const int64_t intRawUnitPrice = money.IntRawUnitPrice, intValue = money.IntValue;
+    const int64_t discountValue = money.DiscountValue, total = money.Total;
+    const bool addItemDiscount = money.AddItemDiscount;
+    const int32_t quantityUnitType = money.QuantityUnitType;
     bool weighed = quantityUnitType == 41;
-    int64_t intRawValue = RoundProduct(GetParamFloat(params, "Cost", 0), kopecks);
-    if (intRawValue == 0)
-      intRawValue = FitMoney(TInt128::Product(intQuantity, intRawUnitPrice).DivideTruncating(1000),
-                             "IntQuantity * IntRawUnitPrice / 1000");
-    LogLine("DiscountValue = ", discountValue);
-    if (!addItemDiscount) discountValue = 0;
-
-    int64_t intValue = FitMoney(TInt128(discountValue).Abs() + intRawValue, "|DiscountValue| + IntRawValue");
-    int64_t intUnitPrice = RoundQuotient(intValue, intQuantity, 1000);
-    LogLine("Before recalcPriceAndDiscountCost IntValue = ", intValue);
-    LogLine("Before recalcPriceAndDiscountCost IntUnitPrice = ", intUnitPrice);
-    LogLine("Before recalcPriceAndDiscountCost DiscountValue = ", discountValue);
-    recalcPriceAndDiscountCost(intUnitPrice, discountValue, intRawValue, intQuantity);
-    intValue = FitMoney(TInt128(discountValue).Abs() + intRawValue, "|DiscountValue| + IntRawValue");
-    if (discountValue != 0) addItemDiscount = true;
-    LogLine("AddItemDiscount = ", TrueFalseText(addItemDiscount));
-    LogLine("IntRawUnitPrice = ", intRawUnitPrice);
-    LogLine("IntQuantity = ", intQuantity);
-    LogLine("IntRawValue = ", intRawValue);
-    LogLine("Before Total = ", Driver->Total);
-    LogLine("After recalcPriceAndDiscountCost IntValue = ", intValue);
-    LogLine("After recalcPriceAndDiscountCost IntUnitPrice = ", intUnitPrice);
-    LogLine("After recalcPriceAndDiscountCost DiscountValue = ", discountValue);
-    // The receipt's counters change only once the item is written, so a failed item is not paid for.
-    int64_t total = FitMoney(TInt128(Driver->Total) + intRawValue, "Total + IntRawValue");
-    LogLine("After Total = ", total);
 
     int32_t taxIndex = TranslateVATNumberToTaxIndex(Driver, VATNumber);
     int32_t rateValue = RateValueOf(Driver, taxIndex);

@@ -21,6 +21,33 @@
 int32_t DoPrintReceiptItem(TFiscRegDriver* Driver, const char* Description, double Quantity, double UnitPrice,
                            int32_t VATNumber, const char* UnitMeasure, int32_t Section, const char* ParamStr);
 
+// The host's amounts of one item, as the item reads them, and the settings that shape them.
+struct TItemMoneyInput {
+  long double Quantity = 1;  // never 0: the item counts a missing quantity as one
+  long double UnitPrice = 0;
+  long double Cost = 0;          // the line's value, 0 for quantity x price
+  long double DiscountCost = 0;  // negative for a discount
+  int32_t Kopecks = 100;
+  bool AddItemDiscount = true;
+  bool IgnoreZeroPrice = true;
+  int32_t VolumeQuantityUnitType = 41;
+  int64_t Total = 0;  // the receipt's total before the item
+};
+
+// The integer amounts of the item's element, and the receipt's total once it is written.
+struct TItemMoney {
+  bool Skipped = false;  // a zero price the settings ignore: no item, nothing else computed
+  bool AddItemDiscount = false;
+  int64_t IntQuantity = 0, IntRawUnitPrice = 0, IntRawValue = 0, IntUnitPrice = 0, IntValue = 0;
+  int64_t DiscountValue = 0;
+  int32_t QuantityUnitType = 0;
+  int64_t Total = 0;
+};
+
+// The item's amounts under the money rule; with Logged, the item's log lines of each step. Raises
+// `Exception` for a quantity that is not positive or an amount beyond 64 bits.
+TItemMoney ComputeItemMoney(const TItemMoneyInput& In, bool Logged);
+
 // Raises the price until IntQuantity x IntUnitPrice reaches (|DiscountValue| + IntRawValue) x 1000, and
 // puts a rounding difference into the discount. True when it changed anything. Needs a positive
 // IntQuantity.

@@ -341,3 +341,66 @@ TEST(ItemRecalcTest, ProductsBeyond64BitsAreExact) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same amounts as the items above, computed without a receipt.
+TEST(ItemMoneyTest, AmountsAloneMatchTheItemsElement) {
+  struct Case {
+    double Quantity, Price, Cost, DiscountCost;
+    bool AddItemDiscount;
+    int64_t IntQuantity, IntUnitPrice, IntRawUnitPrice;
+    int32_t QuantityUnitType;
+    int64_t IntValue, DiscountValue, Total;
+  };
+  const Case cases[] = {
+      {3.0, 1.0, 0, 0, true, 3000, 100, 100, 0, 300, 0, 300},
+      {3.0, 0.33, 1.00, 0, true, 3000, 34, 33, 0, 102, -2, 100},
+      {1.5, 0.67, 1.00, 0, true, 1500, 67, 67, 41, 100, 0, 100},
+      {0.333, 1.0, 0, 0, true, 333, 100, 100, 41, 33, 0, 33},
+      {2.0, 10.0, 0, -1.0, true, 2000, 1050, 1000, 0, 2100, -100, 2000},
+      {3.0, 0.34, 1.01, -0.50, true, 3000, 51, 34, 0, 203, -102, 101},
+      {1.0, 0.125, 0, 0, true, 1000, 12, 12, 0, 12, 0, 12},
+      {1.0, 0.005, 0, 0, true, 1000, 1, 1, 0, 1, 0, 1},
+      {0.0005, 1.0, 0, 0, true, 1, 0, 100, 41, 0, 0, 0},
+      {2.0, 10.0, 0, -1.0, false, 2000, 1000, 1000, 0, 2000, 0, 2000},  // item discounts off
+      {4600000000000.0, 50.0, 0, 0, true, 4600000000000000, 5000, 5000, 0, 23000000000000000, 0,
+       23000000000000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Quantity << " x " << c.Price << " cost " << c.Cost << " discount "
+                                    << c.DiscountCost);
+    TItemMoneyInput in;
+    in.Quantity = c.Quantity;
+    in.UnitPrice = c.Price;
+    in.Cost = c.Cost;
+    in.DiscountCost = c.DiscountCost;
+    in.AddItemDiscount = c.AddItemDiscount;
+    const TItemMoney money = ComputeItemMoney(in, false);
+    EXPECT_FALSE(money.Skipped);
+    EXPECT_EQ(money.IntQuantity, c.IntQuantity);
+    EXPECT_EQ(money.IntUnitPrice, c.IntUnitPrice);
+    EXPECT_EQ(money.IntRawUnitPrice, c.IntRawUnitPrice);
+    EXPECT_EQ(money.QuantityUnitType, c.QuantityUnitType);
+    EXPECT_EQ(money.IntValue, c.IntValue);
+    EXPECT_EQ(money.DiscountValue, c.DiscountValue);
+    EXPECT_EQ(money.Total, c.Total);
+  }
+}
+
+TEST(ItemMoneyTest, ZeroPriceSkipsAndBadAmountsThrow) {
+  TItemMoneyInput in;
+  in.UnitPrice = 0.004;  // rounds to a zero price
+  EXPECT_TRUE(ComputeItemMoney(in, false).Skipped);
+  in.IgnoreZeroPrice = false;
+  EXPECT_FALSE(ComputeItemMoney(in, false).Skipped);
+  in.UnitPrice = 1.0;
+  in.Quantity = -1.0;
+  EXPECT_THROW(ComputeItemMoney(in, false), Exception);
+  in.Quantity = 1.0;
+  in.Total = 100;
+  in.Cost = 92233720368547757.5L;
+  EXPECT_THROW(ComputeItemMoney(in, false), Exception);
+}
+
+}  // namespace

@@ -601,12 +601,117 @@ void TIBQuery::CloseQuietly() noexcept {
   outInd_.clear();
 }
 
-void TIBQuery::Execute(bool readRows) {
+// The checks come first and change nothing, so that a query that cannot run leaves its last rows as they were.
+void TIBQuery::CheckCanExecute() const {
   if (!db_) throw EIBClientError("Database not assigned");
   if (!tr_) throw EIBClientError("Transaction not assigned");
   if (tr_->DefaultDatabase() != db_) throw EIBClientError("The transaction belongs to another database");
   if (!db_->Connected()) throw EIBClientError("Database is not connected");
   if (TrimBlanks(sql_).empty()) throw EIBClientError("Empty query");
+}
+
+// The server's kind of statement decides how it runs and whether it answers rows.
+int TIBQuery::PrepareStatement() {
+  const TIBClientLibrary& lib = IBClient();
+  ISC_STATUS_ARRAY status{};
+  // A length of 0 makes the client read up to the terminating zero.
+  unsigned short length = preparedSql_.size() < 65536 ? static_cast<unsigned short>(preparedSql_.size()) : 0;
+  if (lib.isc_dsql_prepare(status, &tr_->handle_, &stmt_, length, preparedSql_.c_str(), SQL_DIALECT_V6, nullptr))
+    IBDataBaseError(status);
+
+  const char typeItem[] = {isc_info_sql_stmt_type};
+  char typeAnswer[16] = {};
+  if (lib.isc_dsql_sql_info(status, &stmt_, sizeof typeItem, typeItem, sizeof typeAnswer, typeAnswer))
+    IBDataBaseError(status);
+  int type = 0;
+  if (typeAnswer[0] == isc_info_sql_stmt_type) {
+    int length = static_cast<int>(ReadLittleEndian(typeAnswer + 1, 2));
+    if (length > 0 && length <= 4) type = static_cast<int>(ReadLittleEndian(typeAnswer + 3, length));
+  }
+  return type;
+}
+
+// The output areas are laid out once per statement, as the client fills them row after row.
+int TIBQuery::DescribeColumns() {
+  const TIBClientLibrary& lib = IBClient();
+  ISC_STATUS_ARRAY status{};
+  outDa_ = MakeDescriptor(8);
+  if (lib.isc_dsql_describe(status, &stmt_, SQLDA_VERSION1, Descriptor(outDa_))) IBDataBaseError(status);
+  int columns = Descriptor(outDa_)->sqld;
+  if (columns > Descriptor(outDa_)->sqln) {
+    outDa_ = MakeDescriptor(columns);
+    if (lib.isc_dsql_describe(status, &stmt_, SQLDA_VERSION1, Descriptor(outDa_))) IBDataBaseError(status);
+  }
+  outData_.resize(static_cast<size_t>(columns));
+  outInd_.assign(static_cast<size_t>(columns), 0);
+  for (int k = 0; k < columns; ++k) {
+    XSQLVAR& v = Descriptor(outDa_)->sqlvar[k];
+    Column col;
+    col.name.assign(v.aliasname, static_cast<size_t>(std::clamp<int>(v.aliasname_length, 0, sizeof v.aliasname)));
+    col.type = static_cast<int16_t>(v.sqltype & ~1);
+    col.scale = v.sqlscale;
+    columns_.push_back(col);
+    size_t bytes = static_cast<size_t>(std::max<int>(v.sqllen, 0)) + (col.type == SQL_VARYING ? 2 : 0);
+    outData_[static_cast<size_t>(k)] = MakeArea(bytes);
+    v.sqldata = reinterpret_cast<ISC_SCHAR*>(outData_[static_cast<size_t>(k)].data());
+    v.sqlind = &outInd_[static_cast<size_t>(k)];
+  }
+  return columns;
+}
+
+// The parameters, bound as text or as a 32-bit integer that the server converts to their own types.
+void TIBQuery::BindParameters(Inputs& In) {
+  const TIBClientLibrary& lib = IBClient();
+  ISC_STATUS_ARRAY status{};
+  In.da = MakeDescriptor(8);
+  if (lib.isc_dsql_describe_bind(status, &stmt_, SQLDA_VERSION1, Descriptor(In.da))) IBDataBaseError(status);
+  int inputs = Descriptor(In.da)->sqld;
+  if (inputs > Descriptor(In.da)->sqln) {
+    In.da = MakeDescriptor(inputs);
+    if (lib.isc_dsql_describe_bind(status, &stmt_, SQLDA_VERSION1, Descriptor(In.da))) IBDataBaseError(status);
+  }
+  if (inputs != static_cast<int>(markers_.size()))
+    throw EIBClientError("The statement takes " + std::to_string(inputs) + " parameters, its text marks " +
+                         std::to_string(markers_.size()));
+  In.data.resize(static_cast<size_t>(inputs));
+  In.ind.assign(static_cast<size_t>(inputs), 0);
+  for (int k = 0; k < inputs; ++k) {
+    XSQLVAR& v = Descriptor(In.da)->sqlvar[k];
+    const TIBParam& p = params_[static_cast<size_t>(markers_[static_cast<size_t>(k)])];
+    int16_t described = static_cast<int16_t>(v.sqltype & ~1);
+    std::vector<std::max_align_t>& area = In.data[static_cast<size_t>(k)];
+    switch (p.kind_) {
+      case TIBParam::Kind::Null:
+        area = MakeArea(static_cast<size_t>(std::max<int>(v.sqllen, 0)) + 2);
+        v.sqltype = static_cast<ISC_SHORT>(described | 1);
+        In.ind[static_cast<size_t>(k)] = -1;
+        break;
+      case TIBParam::Kind::Text:
+        if (p.text_.size() > 32767) throw EIBClientError("The value of a parameter is too long");
+        area = MakeArea(p.text_.size());
+        if (!p.text_.empty()) std::memcpy(area.data(), p.text_.data(), p.text_.size());
+        // A text parameter keeps the character set of a text column; to a number it goes as plain bytes.
+        if (described != SQL_TEXT && described != SQL_VARYING) v.sqlsubtype = 0;
+        v.sqltype = SQL_TEXT | 1;
+        v.sqlscale = 0;
+        v.sqllen = static_cast<ISC_SHORT>(p.text_.size());
+        break;
+      case TIBParam::Kind::Integer:
+        area = MakeArea(sizeof(int32_t));
+        std::memcpy(area.data(), &p.integer_, sizeof(int32_t));
+        v.sqltype = SQL_LONG | 1;
+        v.sqlscale = 0;
+        v.sqlsubtype = 0;
+        v.sqllen = sizeof(int32_t);
+        break;
+    }
+    v.sqldata = reinterpret_cast<ISC_SCHAR*>(area.data());
+    v.sqlind = &In.ind[static_cast<size_t>(k)];
+  }
+}
+
+void TIBQuery::Execute(bool readRows) {
+  CheckCanExecute();
   CloseQuietly();
   if (!tr_->InTransaction()) tr_->StartTransaction();
   const TIBClientLibrary& lib = IBClient();
@@ -617,93 +722,13 @@ void TIBQuery::Execute(bool readRows) {
     IBDataBaseError(status);
   }
   try {
-    // A length of 0 makes the client read up to the terminating zero.
-    unsigned short length = preparedSql_.size() < 65536 ? static_cast<unsigned short>(preparedSql_.size()) : 0;
-    if (lib.isc_dsql_prepare(status, &tr_->handle_, &stmt_, length, preparedSql_.c_str(), SQL_DIALECT_V6, nullptr))
-      IBDataBaseError(status);
-
-    const char typeItem[] = {isc_info_sql_stmt_type};
-    char typeAnswer[16] = {};
-    if (lib.isc_dsql_sql_info(status, &stmt_, sizeof typeItem, typeItem, sizeof typeAnswer, typeAnswer))
-      IBDataBaseError(status);
-    int type = 0;
-    if (typeAnswer[0] == isc_info_sql_stmt_type) {
-      int length = static_cast<int>(ReadLittleEndian(typeAnswer + 1, 2));
-      if (length > 0 && length <= 4) type = static_cast<int>(ReadLittleEndian(typeAnswer + 3, length));
-    }
-
-    // The columns.
-    outDa_ = MakeDescriptor(8);
-    if (lib.isc_dsql_describe(status, &stmt_, SQLDA_VERSION1, Descriptor(outDa_))) IBDataBaseError(status);
-    int columns = Descriptor(outDa_)->sqld;
-    if (columns > Descriptor(outDa_)->sqln) {
-      outDa_ = MakeDescriptor(columns);
-      if (lib.isc_dsql_describe(status, &stmt_, SQLDA_VERSION1, Descriptor(outDa_))) IBDataBaseError(status);
-    }
+    int type = PrepareStatement();
+    int columns = DescribeColumns();
     bool answersRows = type == kSelect || type == kSelectForUpdate || (type == kExecProcedure && columns > 0);
     if (readRows && !answersRows) throw EIBClientError("The statement answers no rows");
-    outData_.resize(static_cast<size_t>(columns));
-    outInd_.assign(static_cast<size_t>(columns), 0);
-    for (int k = 0; k < columns; ++k) {
-      XSQLVAR& v = Descriptor(outDa_)->sqlvar[k];
-      Column col;
-      col.name.assign(v.aliasname, static_cast<size_t>(std::clamp<int>(v.aliasname_length, 0, sizeof v.aliasname)));
-      col.type = static_cast<int16_t>(v.sqltype & ~1);
-      col.scale = v.sqlscale;
-      columns_.push_back(col);
-      size_t bytes = static_cast<size_t>(std::max<int>(v.sqllen, 0)) + (col.type == SQL_VARYING ? 2 : 0);
-      outData_[static_cast<size_t>(k)] = MakeArea(bytes);
-      v.sqldata = reinterpret_cast<ISC_SCHAR*>(outData_[static_cast<size_t>(k)].data());
-      v.sqlind = &outInd_[static_cast<size_t>(k)];
-    }
-
-    // The parameters, bound as text or as a 32-bit integer that the server converts to their own types.
-    std::vector<std::max_align_t> inDa = MakeDescriptor(8);
-    if (lib.isc_dsql_describe_bind(status, &stmt_, SQLDA_VERSION1, Descriptor(inDa))) IBDataBaseError(status);
-    int inputs = Descriptor(inDa)->sqld;
-    if (inputs > Descriptor(inDa)->sqln) {
-      inDa = MakeDescriptor(inputs);
-      if (lib.isc_dsql_describe_bind(status, &stmt_, SQLDA_VERSION1, Descriptor(inDa))) IBDataBaseError(status);
-    }
-    if (inputs != static_cast<int>(markers_.size()))
-      throw EIBClientError("The statement takes " + std::to_string(inputs) + " parameters, its text marks " +
-                           std::to_string(markers_.size()));
-    std::vector<std::vector<std::max_align_t>> inData(static_cast<size_t>(inputs));
-    std::vector<int16_t> inInd(static_cast<size_t>(inputs), 0);
-    for (int k = 0; k < inputs; ++k) {
-      XSQLVAR& v = Descriptor(inDa)->sqlvar[k];
-      const TIBParam& p = params_[static_cast<size_t>(markers_[static_cast<size_t>(k)])];
-      int16_t described = static_cast<int16_t>(v.sqltype & ~1);
-      std::vector<std::max_align_t>& area = inData[static_cast<size_t>(k)];
-      switch (p.kind_) {
-        case TIBParam::Kind::Null:
-          area = MakeArea(static_cast<size_t>(std::max<int>(v.sqllen, 0)) + 2);
-          v.sqltype = static_cast<ISC_SHORT>(described | 1);
-          inInd[static_cast<size_t>(k)] = -1;
-          break;
-        case TIBParam::Kind::Text:
-          if (p.text_.size() > 32767) throw EIBClientError("The value of a parameter is too long");
-          area = MakeArea(p.text_.size());
-          if (!p.text_.empty()) std::memcpy(area.data(), p.text_.data(), p.text_.size());
-          // A text parameter keeps the character set of a text column; to a number it goes as plain bytes.
-          if (described != SQL_TEXT && described != SQL_VARYING) v.sqlsubtype = 0;
-          v.sqltype = SQL_TEXT | 1;
-          v.sqlscale = 0;
-          v.sqllen = static_cast<ISC_SHORT>(p.text_.size());
-          break;
-        case TIBParam::Kind::Integer:
-          area = MakeArea(sizeof(int32_t));
-          std::memcpy(area.data(), &p.integer_, sizeof(int32_t));
-          v.sqltype = SQL_LONG | 1;
-          v.sqlscale = 0;
-          v.sqlsubtype = 0;
-          v.sqllen = sizeof(int32_t);
-          break;
-      }
-      v.sqldata = reinterpret_cast<ISC_SCHAR*>(area.data());
-      v.sqlind = &inInd[static_cast<size_t>(k)];
-    }
-    const XSQLDA* in = inputs > 0 ? Descriptor(inDa) : nullptr;
+    Inputs inputs;
+    BindParameters(inputs);
+    const XSQLDA* in = !inputs.ind.empty() ? Descriptor(inputs.da) : nullptr;
 
     if (type == kExecProcedure && columns > 0) {
       if (lib.isc_dsql_execute2(status, &tr_->handle_, &stmt_, SQLDA_VERSION1, in, Descriptor(outDa_)))

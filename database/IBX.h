@@ -270,7 +270,18 @@ class TIBQuery {
   };
   using Row = std::vector<Cell>;
 
+  // The parameters' descriptor, value areas and null indicators, alive until the statement has run.
+  struct Inputs {
+    std::vector<std::max_align_t> da;
+    std::vector<std::vector<std::max_align_t>> data;
+    std::vector<int16_t> ind;
+  };
+
   void Execute(bool readRows);
+  void CheckCanExecute() const;
+  int PrepareStatement();
+  int DescribeColumns();
+  void BindParameters(Inputs& In);
   void FetchChunk();
   Row ReadOutput();
   void CloseQuietly() noexcept;
