@@ -16,7 +16,7 @@
 namespace zplat {
 
 struct ForeignFault {
-  uint32_t code = 0;           // the exception code, 0x0EEDFADE for a Delphi run time's own
+  uint32_t code = 0;           // the exception code, 0x0EEDFADE for a host-language run time's own
   uintptr_t at = 0;            // the instruction that raised it
   bool accessViolation = false;
   bool write = false;          // access violation: a write, else a read

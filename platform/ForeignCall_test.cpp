@@ -51,12 +51,12 @@ TEST(ForeignCall, FaultTexts) {
 
 #if defined(_WIN32)
 
-void RaiseDelphiLike(void*) { RaiseException(0x0EEDFADE, EXCEPTION_NONCONTINUABLE, 0, nullptr); }
+void RaiseRunTimeException(void*) { RaiseException(0x0EEDFADE, EXCEPTION_NONCONTINUABLE, 0, nullptr); }
 
 TEST(ForeignCall, RaisedExceptionEndsTheCallAndNotTheProcess) {
   EXCEPTION_REGISTRATION_RECORD* before = zplat::TopExceptionFrame();
   ForeignFault fault;
-  EXPECT_FALSE(RunGuarded(RaiseDelphiLike, nullptr, &fault));
+  EXPECT_FALSE(RunGuarded(RaiseRunTimeException, nullptr, &fault));
   EXPECT_EQ(fault.code, 0x0EEDFADEu);
   EXPECT_FALSE(fault.accessViolation);
   EXPECT_EQ(zplat::TopExceptionFrame(), before);
@@ -84,7 +84,7 @@ TEST(ForeignCall, ExceptionThatTheCalleeTakesItselfStaysItsOwn) {
       [](void* c) {
         auto* in = static_cast<TInner*>(c);
         ForeignFault own;
-        in->innerReturned = RunGuarded(RaiseDelphiLike, nullptr, &own);
+        in->innerReturned = RunGuarded(RaiseRunTimeException, nullptr, &own);
         in->after = true;
       },
       &inner, &fault));
@@ -109,7 +109,7 @@ TEST(ForeignCall, CalleesUnwindHandlersRunBeforeTheCallEnds) {
       [](void*) {
         EXCEPTION_REGISTRATION_RECORD own{zplat::TopExceptionFrame(), CountUnwinds};
         zplat::SetTopExceptionFrame(&own);
-        RaiseDelphiLike(nullptr);
+        RaiseRunTimeException(nullptr);
       },
       nullptr, &fault));
   EXPECT_EQ(g_calleeUnwinds, 1);

@@ -1,12 +1,12 @@
 // The library's own floating-point environment for the span of one call from the host.
 //
 // The host's process owns the x87 unit: its run time may have cut the precision to 53 bits, chosen
-// another rounding or unmasked exceptions (the Delphi default $1332 unmasks invalid operation, division by
-// zero and overflow). The money rule reads texts and forms products in extended precision rounded to
-// nearest, and answers 999 for an amount that no integer holds rather than letting the unit trap. So every
-// export that reads or computes amounts runs under an FpuScope:
+// another rounding or unmasked exceptions (the common host default $1332 unmasks invalid operation,
+// division by zero and overflow). The money rule reads texts and forms products in extended precision
+// rounded to nearest, and answers 999 for an amount that no integer holds rather than letting the unit
+// trap. So every export runs its body under an FpuScope (`RunExport` in bridge/exports.cpp holds it):
 //
-//     zplat::FpuScope fpu;   // first thing in the export: 64-bit precision, to nearest, all masked
+//     zplat::FpuScope fpu;   // 64-bit precision, to nearest, all masked, until the end of the scope
 //
 // On entry it saves the host's environment and starts with no exception flag set, so the host's pending
 // flags neither trap in the library nor mix with its own. On exit it clears every flag that the library's

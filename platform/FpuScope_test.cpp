@@ -35,7 +35,7 @@ void RaiseEveryFault() {
 }
 
 TEST(FpuScopeTest, InsideRunsAtFullPrecisionWhateverTheHostChose) {
-  for (uint16_t host : {zvtest::kDefaultWord, zvtest::kDoubleWord, uint16_t(0x0E7F), zvtest::kDelphiWord}) {
+  for (uint16_t host : {zvtest::kDefaultWord, zvtest::kDoubleWord, uint16_t(0x0E7F), zvtest::kUnmaskedHostWord}) {
     SCOPED_TRACE(host);
     HostFpuWord word(host);
     uint16_t inside = 0;
@@ -52,7 +52,7 @@ TEST(FpuScopeTest, InsideRunsAtFullPrecisionWhateverTheHostChose) {
 }
 
 TEST(FpuScopeTest, FaultsInsideLeaveNothingPendingForAHostThatUnmasksThem) {
-  HostFpuWord word(zvtest::kDelphiWord);
+  HostFpuWord word(zvtest::kUnmaskedHostWord);
   uint16_t inside = 0;
   {
     zplat::FpuScope fpu;

@@ -8,7 +8,7 @@
 namespace zplat::detail {
 namespace {
 
-// The manager's entries use the Delphi register convention: arguments in EAX, EDX, ECX.
+// The manager's entries use the register calling convention of its own language: arguments in EAX, EDX, ECX.
 using SysGetMemFn = void*(__attribute__((regparm(3))) *)(int32_t size);
 using SysFreeMemFn = int32_t(__attribute__((regparm(3))) *)(void* p);
 

@@ -363,7 +363,7 @@ TEST_F(ReceiptsE2E, HostPrecisionChangesNoAmount) {
   EXPECT_EQ(docs[3], docs[1]);
 }
 
-// A host that unmasks invalid operation, division by zero and overflow (the Delphi default) gets 999 for
+// A host that unmasks invalid operation, division by zero and overflow (a common host default) gets 999 for
 // amounts that no integer holds, as any other host does, and finds its own word and no pending exception
 // when the call returns.
 TEST_F(ReceiptsE2E, HostWithUnmaskedExceptionsGets999ForImpossibleAmounts) {
@@ -388,7 +388,7 @@ TEST_F(ReceiptsE2E, HostWithUnmaskedExceptionsGets999ForImpossibleAmounts) {
       {"withdrawal beyond a double", [&] { return Command("&CMD=CASHOUTPUT&SUM=-1e400&ReceiptInstanceGUID=out"); },
        999},
   };
-  zvtest::HostFpuWord host(zvtest::kDelphiWord);
+  zvtest::HostFpuWord host(zvtest::kUnmaskedHostWord);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     ASSERT_EQ(api_.BeginFiscalReceipt(g.c_str()), 0);

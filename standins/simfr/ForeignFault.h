@@ -1,5 +1,5 @@
 // The faults of a foreign run time, for the stand-ins of the lower driver and the marking-check library and
-// for the test hosts' callbacks: an OS exception that escapes the call, as a Delphi-like run time raises
+// for the test hosts' callbacks: an OS exception that escapes the call, as a host-language run time raises
 // for an error it does not handle (RaiseException with code 0x0EEDFADE), a write through a null pointer,
 // or one that the callee raises and takes itself before it returns normally.
 //
@@ -34,7 +34,7 @@ inline FaultKind ParseFaultKind(const std::string& text) {
 
 #if defined(_WIN32)
 
-inline void RaiseDelphiLikeException(void* = nullptr) {
+inline void RaiseRunTimeException(void* = nullptr) {
   RaiseException(0x0EEDFADE, EXCEPTION_NONCONTINUABLE, 0, nullptr);
 }
 
@@ -68,7 +68,7 @@ inline void Fail(FaultKind kind, const std::string& journalPath, const char* ent
   if (kind == FaultKind::Caught) {
     // The run time's own try/except around an error of its own: nothing leaves the call.
     zplat::ForeignFault own;
-    zplat::RunGuarded(RaiseDelphiLikeException, nullptr, &own);
+    zplat::RunGuarded(RaiseRunTimeException, nullptr, &own);
     return;
   }
   UnwindNote note{};
@@ -78,7 +78,7 @@ inline void Fail(FaultKind kind, const std::string& journalPath, const char* ent
   std::snprintf(note.entry, sizeof note.entry, "%s", entry);
   if (note.record.Handler) zplat::SetTopExceptionFrame(&note.record);
   if (kind == FaultKind::Raise)
-    RaiseDelphiLikeException();
+    RaiseRunTimeException();
   else
     WriteThroughNull();
   zplat::SetTopExceptionFrame(note.record.Next);

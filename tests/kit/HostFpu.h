@@ -1,6 +1,6 @@
 // The x87 unit as a host leaves it when it calls the library: its control word and its exception flags.
 //
-//     zvtest::HostFpuWord host(zvtest::kDelphiWord);   // the host's word until the end of the scope
+//     zvtest::HostFpuWord host(zvtest::kUnmaskedHostWord);   // the host's word until the end of the scope
 //     ... call the library ...
 //     EXPECT_EQ(zvtest::FpuControlWord(), host.Word());
 //     EXPECT_EQ(zvtest::FpuFlags(), 0);                // nothing pending for the host's next instruction
@@ -18,8 +18,8 @@ namespace zvtest {
 constexpr uint16_t kDefaultWord = 0x037F;
 // 53-bit precision, as many C and .NET run times set it.
 constexpr uint16_t kDoubleWord = 0x027F;
-// The Delphi and C++Builder default: invalid operation, division by zero and overflow unmasked.
-constexpr uint16_t kDelphiWord = 0x1332;
+// A common host run time's default: invalid operation, division by zero and overflow unmasked.
+constexpr uint16_t kUnmaskedHostWord = 0x1332;
 
 #if defined(__i386__) || defined(__x86_64__)
 inline uint16_t FpuControlWord() {
