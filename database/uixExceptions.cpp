@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
-#include "database/IBX.h"
+#include "database/IBClient.h"
 #include "logging/QELlog.h"
 #include "platform/Env.h"
 #include "support/QELCase.h"

@@ -100,7 +100,7 @@ std::vector<std::string> Bypasses(const std::vector<TSource>& sources, const std
 
 const std::set<std::string> kOurs = {"TInterfaceCallbackProc"};  // the callback that the library hands out
 // The files that bind entries found by name.
-const std::set<std::string> kBinders = {"bridge/DriverFile.cpp", "bridge/Marking.cpp", "database/IBX.cpp"};
+const std::set<std::string> kBinders = {"bridge/DriverFile.cpp", "bridge/Marking.cpp", "database/IBClient.cpp"};
 
 TEST(ForeignCalls, NoSourceOfTheLibraryBypassesTheGuard) {
   const fs::path root = ZV_SOURCE_DIR;
