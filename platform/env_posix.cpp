@@ -22,11 +22,11 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <string_view>
 
 #include "platform/Env.h"
 #include "platform/FileNameCase.h"
 #include "platform/asciicase_posix.h"
+#include "platform/profile_posix.h"
 
 namespace zplat {
 namespace {
@@ -43,12 +43,6 @@ uint32_t MapErrno(int e) {
     default: return kErrorAccessDenied;
   }
 }
-
-// A private-profile file parsed the way the Windows profile functions read it: the first section of a name,
-// and in it the first key of a name, both compared without regard to case; values trimmed.
-struct ProfileLine {
-  std::string key, value;
-};
 
 // The name as given first: the case search runs only when nothing of that name exists, since an entry of
 // exactly that name wins it anyway. `op` answers false and leaves errno when it fails.
@@ -86,50 +80,7 @@ bool ReadOpenFile(int fd, std::string& data) {
   return n == 0;
 }
 
-// A name without a folder lies in the Windows folder, which this system does not have.
-bool IsInSystemFolder(const std::string& file) { return file.find('/') == std::string::npos; }
-
-// Characters of code 32 and below removed at both ends, without a copy.
-std::string_view TrimView(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
-// The section's lines from the bytes of a profile file; only the lines of the section become texts.
-bool ParseProfileSection(const std::string& data, const std::string& section, std::vector<ProfileLine>& out) {
-  const std::string_view want = TrimView(section);
-  const std::string_view all(data);
-  bool inSection = false, found = false;
-  size_t pos = 0;
-  while (pos < all.size()) {
-    size_t eol = pos;
-    while (eol < all.size() && all[eol] != '\r' && all[eol] != '\n') ++eol;
-    std::string_view line = TrimView(all.substr(pos, eol - pos));
-    pos = eol + 1;
-    if (line.empty()) continue;
-    if (line[0] == '[') {
-      if (found && inSection) break;  // only the first section of that name counts
-      size_t close = line.find(']');
-      inSection = SameAsciiName(TrimView(line.substr(1, close == std::string_view::npos ? close : close - 1)), want);
-      found = found || inSection;
-      continue;
-    }
-    if (!inSection || line[0] == ';') continue;
-    size_t eq = line.find('=');
-    ProfileLine pl;
-    if (eq == std::string_view::npos) {
-      pl.key = line;
-    } else {
-      pl.key = TrimView(line.substr(0, eq));
-      pl.value = TrimView(line.substr(eq + 1));
-    }
-    out.push_back(std::move(pl));
-  }
-  return found;
-}
-
+// A profile file's section as read from the disk, the file's name found as the file functions find it.
 bool LoadProfileSection(const std::string& file, const std::string& section, std::vector<ProfileLine>& out) {
   if (IsInSystemFolder(file)) return false;
   int fd = OpenExisting(file, O_RDONLY | O_CLOEXEC);
@@ -138,44 +89,6 @@ bool LoadProfileSection(const std::string& file, const std::string& section, std
   bool read = ReadOpenFile(fd, data);
   ::close(fd);
   return read && ParseProfileSection(data, section, out);
-}
-
-// The lines of a profile file that the caller has read: none when it could not be read, or when the system
-// reader would not look for it there.
-bool ProfileSectionOf(const std::string& file, const std::string* data, const std::string& section,
-                      std::vector<ProfileLine>& out) {
-  return data && !IsInSystemFolder(file) && ParseProfileSection(*data, section, out);
-}
-
-std::string StripQuotes(std::string v) {
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
-  if (v.size() > 2047) v.resize(2047);
-  return v;
-}
-
-// The value of the first line of that key, compared without regard to case.
-bool FindKey(const std::vector<ProfileLine>& lines, const std::string& key, std::string& value) {
-  const std::string_view want = TrimView(key);
-  for (const ProfileLine& l : lines) {
-    if (SameAsciiName(l.key, want)) {
-      value = StripQuotes(l.value);
-      return true;
-    }
-  }
-  return false;
-}
-
-// As the platform's ini object lists a section: every key once, with the value that a read of it finds.
-std::vector<std::string> SectionList(const std::vector<ProfileLine>& lines) {
-  std::vector<std::string> out;
-  std::vector<std::string> seen;
-  for (const ProfileLine& l : lines) {
-    std::string k = LowerAscii(l.key);
-    if (std::find(seen.begin(), seen.end(), k) != seen.end()) continue;
-    seen.push_back(k);
-    out.push_back(l.key + "=" + StripQuotes(l.value));
-  }
-  return out;
 }
 
 std::string Convert(const char* to, const char* from, const std::string& text) {
@@ -466,23 +379,23 @@ class PosixEnv final : public Env {
   bool ProfileString(const std::string& file, const std::string& section, const std::string& key,
                      std::string& value) override {
     std::vector<ProfileLine> lines;
-    return LoadProfileSection(file, section, lines) && FindKey(lines, key, value);
+    return LoadProfileSection(file, section, lines) && FindProfileKey(lines, key, value);
   }
   std::vector<std::string> ProfileSection(const std::string& file, const std::string& section) override {
     std::vector<ProfileLine> lines;
     if (!LoadProfileSection(file, section, lines)) return {};
-    return SectionList(lines);
+    return ProfileSectionList(lines);
   }
   bool ProfileStringIn(const std::string& file, const std::string* data, const std::string& section,
                        const std::string& key, std::string& value) override {
     std::vector<ProfileLine> lines;
-    return ProfileSectionOf(file, data, section, lines) && FindKey(lines, key, value);
+    return ProfileSectionOf(file, data, section, lines) && FindProfileKey(lines, key, value);
   }
   std::vector<std::string> ProfileSectionIn(const std::string& file, const std::string* data,
                                             const std::string& section) override {
     std::vector<ProfileLine> lines;
     if (!ProfileSectionOf(file, data, section, lines)) return {};
-    return SectionList(lines);
+    return ProfileSectionList(lines);
   }
 
   bool ProductVersion(uint16_t parts[4]) override {
