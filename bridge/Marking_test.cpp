@@ -14,22 +14,19 @@
 #include "bridge/Marking.h"
 #include "bridge/Zolvane.h"
 #include "platform/Env.h"
-#include "standins/simfr/TestFolder.h"
 #include "support/QELParamStr.h"
 #include "support/QELstr.h"
 #include "tests/kit/CaptureLog.h"
+#include "tests/kit/HostLibrary.h"
+#include "tests/kit/Journal.h"
 #include "tests/kit/TempFolder.h"
 #include "tests/kit/TestEnv.h"
+#include "tests/kit/TestFolder.h"
 
 namespace {
 
-#if defined(_WIN32)
-const char kOwnName[] = "Zolvane.dll";
-const char kLibSuffix[] = ".dll";
-#else
-const char kOwnName[] = "zolvane.so";
-const char kLibSuffix[] = ".so";
-#endif
+const auto& kOwnName = zvtest::kLibraryName;
+using zvtest::kLibSuffix;
 
 std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 std::string BareName(const std::string& path) { return path.substr(path.find_last_of("\\/") + 1); }
@@ -56,11 +53,11 @@ class MarkingEnv : public zvtest::TestEnv {
 // A copy of a built library in a folder under a name of the test's choice.
 void Install(const zvtest::TempFolder& folder, const char* built, const std::string& name) {
   std::error_code ec;
-  std::filesystem::copy_file(simfr::NativePath(built), folder.Path(name), std::filesystem::copy_options::overwrite_existing, ec);
+  std::filesystem::copy_file(zvtest::NativePath(built), folder.Path(name), std::filesystem::copy_options::overwrite_existing, ec);
   ASSERT_FALSE(ec) << built << ": " << ec.message();
 }
-std::vector<simfr::JournalEntry> Journal(const zvtest::TempFolder& folder, const std::string& base) {
-  return simfr::ParseJournal(zvtest::TempFolder::Read(folder.Path(base + ".journal")));
+std::vector<zvtest::JournalEntry> Journal(const zvtest::TempFolder& folder, const std::string& base) {
+  return zvtest::ParseJournal(zvtest::TempFolder::Read(folder.Path(base + ".journal")));
 }
 
 // The stand-in marking-check library and the simulated register, loaded through the real loader from a
@@ -83,7 +80,7 @@ class MarkingTest : public ::testing::Test {
   void PlaceStandIn(const char* built = ZV_TRUEMARK_PATH) { Install(folder_, built, kTrueMarkLibraryName); }
   void Answer(const std::string& answer) { folder_.Write("TrueMarkCheckAccessMode.scenario", "Answer=" + answer + "\n"); }
   void NoAnswer() { folder_.Write("TrueMarkCheckAccessMode.scenario", "# no answer\n"); }
-  std::vector<simfr::JournalEntry> Requests() const { return Journal(folder_, "TrueMarkCheckAccessMode"); }
+  std::vector<zvtest::JournalEntry> Requests() const { return Journal(folder_, "TrueMarkCheckAccessMode"); }
 
   // A real lower driver (the simulated register) initialised from the folder. Its library is copied once:
   // a library may stay mapped after it is freed, and must not be overwritten then.
@@ -98,8 +95,8 @@ class MarkingTest : public ::testing::Test {
 
   // The register's scenario; read afresh at every call.
   void Register(const std::string& scenario) { folder_.Write("reg.scenario", scenario); }
-  std::vector<simfr::JournalEntry> Documents() const {
-    std::vector<simfr::JournalEntry> out;
+  std::vector<zvtest::JournalEntry> Documents() const {
+    std::vector<zvtest::JournalEntry> out;
     for (const auto& e : Journal(folder_, "reg"))
       if (e.Call == "ZFKFiscalDocument") out.push_back(e);
     return out;

@@ -9,7 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "standins/simfr/TestFolder.h"
+#include "tests/kit/HostLibrary.h"
+#include "tests/kit/TestFolder.h"
 
 namespace zvbench {
 
@@ -22,14 +23,14 @@ inline std::string LayOutFolder(const fs::path& Dir, const char* Library, const 
   fs::remove_all(Dir, ec);
   fs::create_directories(Dir / "floor");
   std::string lib = fs::path(Library).filename().string();
-  fs::copy_file(simfr::NativePath(Library), Dir / lib, fs::copy_options::overwrite_existing);
-  fs::copy_file(simfr::NativePath(Register), Dir / (std::string("fr") + simfr::kLibSuffix),
+  fs::copy_file(zvtest::NativePath(Library), Dir / lib, fs::copy_options::overwrite_existing);
+  fs::copy_file(zvtest::NativePath(Register), Dir / (std::string("fr") + zvtest::kLibSuffix),
                 fs::copy_options::overwrite_existing);
-  simfr::WriteFileBytes((Dir / "fr.ini").string(), "[Main]\r\nDriverName=fr" + std::string(simfr::kLibSuffix) +
+  zvtest::WriteFileBytes((Dir / "fr.ini").string(), "[Main]\r\nDriverName=fr" + std::string(zvtest::kLibSuffix) +
                                                        "\r\nParamXMLFile=paramxml.xml\r\nFRSleep=0\r\n"
                                                        "[userInterface]\r\nshowMessage=0\r\n");
-  simfr::WriteFileBytes((Dir / "zolvane.ini").string(), "[Merge]\r\nfr=fr.ini\r\n[Dravel]\r\nDravelWithOutDB=1\r\n");
-  simfr::WriteFileBytes((Dir / "paramxml.xml").string(), "<xmlConfig></xmlConfig>");
+  zvtest::WriteFileBytes((Dir / "zolvane.ini").string(), "[Merge]\r\nfr=fr.ini\r\n[Dravel]\r\nDravelWithOutDB=1\r\n");
+  zvtest::WriteFileBytes((Dir / "paramxml.xml").string(), "<xmlConfig></xmlConfig>");
   return lib;
 }
 
@@ -40,7 +41,7 @@ inline std::string LogBytes(const fs::path& Dir) {
     if (!e.is_regular_file() || e.path().parent_path().filename() == "floor") continue;
     std::string ext = e.path().extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (ext == ".log") all += simfr::ReadFileBytes(e.path().string());
+    if (ext == ".log") all += zvtest::ReadFileBytes(e.path().string());
   }
   return all;
 }

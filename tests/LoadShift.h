@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "standins/simfr/TestFolder.h"
+#include "standins/simfr/Module.h"
 #include "tests/kit/HostLibrary.h"
+#include "tests/kit/TestFolder.h"
 #include "zolvane/Zolvane.h"
 
 namespace loadshift {
@@ -18,12 +19,12 @@ using zvtest::kLibraryName;
 
 // The library and the register installed from their built files, with their settings; dravel holds the
 // sections "Dravel" and "database" of the library's own ini.
-inline void LayOut(const simfr::TestFolder& folder, const std::string& library, const std::string& register_,
+inline void LayOut(const zvtest::TestFolder& folder, const std::string& library, const std::string& register_,
                    const std::string& dravel = "[Dravel]\r\nDravelWithOutDB=1\r\n") {
   folder.Install(library, kLibraryName);
-  folder.Install(register_, std::string("fr") + simfr::kLibSuffix);
+  folder.Install(register_, std::string("fr") + zvtest::kLibSuffix);
   folder.Write("zolvane.ini", "[Merge]\r\nfr=fr.ini\r\n" + dravel);
-  folder.Write("fr.ini", std::string("[Main]\r\nDriverName=fr") + simfr::kLibSuffix +
+  folder.Write("fr.ini", std::string("[Main]\r\nDriverName=fr") + zvtest::kLibSuffix +
                              "\r\nParamXMLFile=paramxml.xml\r\nFRSleep=0\r\n[userInterface]\r\nshowMessage=0\r\n");
   folder.Write("paramxml.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<xmlConfig>\r\n</xmlConfig>\r\n");
 }

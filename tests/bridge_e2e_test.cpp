@@ -16,8 +16,10 @@
 #include "platform/Env.h"
 #include "standins/simfr/DesktopOperator.h"
 #include "standins/simfr/HostString.h"
-#include "standins/simfr/TestFolder.h"
+#include "standins/simfr/Module.h"
+#include "tests/kit/HostFolder.h"
 #include "tests/kit/HostLibrary.h"
+#include "tests/kit/Journal.h"
 #include "zolvane/Zolvane.h"
 #if !defined(_WIN32)
 #include "standins/host/HostDatabase.h"
@@ -26,7 +28,7 @@
 
 namespace {
 
-using simfr::JournalEntry;
+using zvtest::JournalEntry;
 #if defined(_WIN32)
 using simfr::DesktopOperator;
 #endif
@@ -35,11 +37,9 @@ using simfr::FreeHostBlock;
 using simfr::LengthOf;
 using simfr::Module;
 using simfr::NewHostBlock;
-using simfr::TestFolder;
+using zvtest::HostFolder;
 
 std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
-
-using zvtest::kLibraryName;
 
 // The exports the tests call, typed as the host header declares them.
 struct Api {
@@ -72,22 +72,20 @@ const std::string kSentParamXml =
 
 class BridgeE2E : public ::testing::Test {
  protected:
-  BridgeE2E() : folder_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
   ~BridgeE2E() override {
     library_.reset();  // unloading runs the shut-down while the registers are still there
   }
 
   // A register: a copy of a built variant named `name` plus the library suffix, with its scenario.
   void Register(const std::string& name, const char* built, const std::string& scenario) {
-    folder_.Install(built, name + simfr::kLibSuffix);
+    folder_.InstallRegister(built, name);
     folder_.Write(name + ".scenario", scenario);
   }
   // A driver file for the register `reg`.
   void DriverFile(const std::string& file, const std::string& reg, int showMessage = 1,
                   const std::string& extra = "") {
-    folder_.Write(file, "[Main]\r\nDriverName=" + reg + simfr::kLibSuffix +
-                            "\r\nParamXMLFile=paramxml.xml\r\n" + extra + "[userInterface]\r\nshowMessage=" +
-                            std::to_string(showMessage) + "\r\n");
+    folder_.WriteDriverFile(file, reg + zvtest::kLibSuffix,
+                            extra + "[userInterface]\r\nshowMessage=" + std::to_string(showMessage) + "\r\n");
   }
   // zolvane.ini with a "Merge" section of the given lines, database-less.
   void ZolvaneIni(const std::string& mergeLines) {
@@ -95,8 +93,7 @@ class BridgeE2E : public ::testing::Test {
   }
   void Load() {
     folder_.Write("paramxml.xml", kParamXml);
-    folder_.Install(ZV_ZOLVANE_PATH, kLibraryName);
-    library_ = std::make_unique<Module>(folder_.File(kLibraryName));
+    library_ = folder_.LoadBridgeLibrary(ZV_ZOLVANE_PATH);
     ASSERT_TRUE(library_->Loaded());
     api_.Init = library_->Get<decltype(api_.Init)>("Init");
     api_.Done = library_->Get<decltype(api_.Done)>("Done");
@@ -139,7 +136,7 @@ class BridgeE2E : public ::testing::Test {
     return nullptr;
   }
 
-  TestFolder folder_;
+  HostFolder folder_;
   std::unique_ptr<Module> library_;
   Api api_{};
   std::vector<JournalEntry> journalCache_;
@@ -244,7 +241,7 @@ TEST_F(BridgeE2E, DriverFilesAreFoundWhateverTheCaseOfTheirNames) {
 #else
   const std::string driverName = "fr7";
 #endif
-  folder_.Write("Kassa1.ini", "[Main]\r\nDriverName=" + driverName + simfr::kLibSuffix +
+  folder_.Write("Kassa1.ini", "[Main]\r\nDriverName=" + driverName + zvtest::kLibSuffix +
                                   "\r\nParamXMLFile=PARAMXML.XML\r\n[userInterface]\r\nshowMessage=1\r\n");
   ZolvaneIni("only=kassa1.ini\r\n");
   Load();
@@ -598,7 +595,7 @@ const char kTextBlock[] =
     R"(<TextBlock FontNum="1"  Bold="0"  BigHeight="0"  BigWidth="0"  Inverted="0"  Tapes="1">)";
 
 // The blocks the register received, in order, each with the leading number and the reserved argument.
-std::vector<std::string> PrintedBlocks(const TestFolder& folder, const std::string& reg) {
+std::vector<std::string> PrintedBlocks(const zvtest::TestFolder& folder, const std::string& reg) {
   std::vector<std::string> out;
   for (const JournalEntry& e : folder.Journal(reg))
     if (e.Call == "ZFKUnfiscalPrint") out.push_back(e.Field("Number") + "," + e.Field("Reserved") + ":" + e.Text("Block"));

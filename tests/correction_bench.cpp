@@ -11,8 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "standins/simfr/TestFolder.h"
+#include "standins/simfr/Module.h"
 #include "tests/BenchFolder.h"
+#include "tests/kit/Journal.h"
+#include "tests/kit/TestFolder.h"
 #include "zolvane/Zolvane.h"
 
 namespace {
@@ -29,7 +31,7 @@ const char kTemplate[] = "<Correction First=\"{{K1}}\" Last=\"{{KLAST}}\" Statio
 // per write.
 bool Floor(const fs::path& dir, const std::string& params, const std::string& sent, const std::string& log,
            std::FILE* logFile) {
-  std::string document = simfr::ReadFileBytes((dir / "CorrectionReceiptXML.xml").string());
+  std::string document = zvtest::ReadFileBytes((dir / "CorrectionReceiptXML.xml").string());
   std::string first, last;
   for (size_t amp = params.find('&'); amp != std::string::npos;) {
     size_t eq = params.find('=', amp);
@@ -56,7 +58,7 @@ int main(int argc, char** argv) {
   fs::path dir = argc > 3 ? fs::path(argv[3]) : fs::temp_directory_path() / "zv-correction-bench";
   std::error_code ec;
   std::string lib = zvbench::LayOutFolder(dir, argv[1], argv[2]);
-  simfr::WriteFileBytes((dir / "CorrectionReceiptXML.xml").string(), kTemplate);
+  zvtest::WriteFileBytes((dir / "CorrectionReceiptXML.xml").string(), kTemplate);
 
   auto module = std::make_unique<simfr::Module>((dir / lib).string());
   auto init = module->Loaded() ? module->Get<decltype(&::Init)>("Init") : nullptr;
@@ -81,7 +83,7 @@ int main(int argc, char** argv) {
     Clock::duration library = Clock::now() - t0;
 
     std::string sent;
-    for (const simfr::JournalEntry& e : simfr::ParseJournal(simfr::ReadFileBytes((dir / "fr.journal").string())))
+    for (const zvtest::JournalEntry& e : zvtest::ParseJournal(zvtest::ReadFileBytes((dir / "fr.journal").string())))
       if (e.Call == "ZFKFiscalDocument") sent = e.Text("Document");
     std::string log = zvbench::LogBytes(dir).substr(logBefore.size());
     t0 = Clock::now();

@@ -16,16 +16,16 @@
 #include <vector>
 
 #include "standins/simfr/ForeignFault.h"
-#include "standins/simfr/TestFolder.h"
+#include "standins/simfr/Module.h"
+#include "tests/kit/HostFolder.h"
 #include "tests/kit/HostLibrary.h"
+#include "tests/kit/Journal.h"
 #include "zolvane/Zolvane.h"
 
 namespace {
 
 using simfr::Module;
-using simfr::TestFolder;
-
-using zvtest::kLibraryName;
+using zvtest::HostFolder;
 
 const char kNotInitialised[] = "ФР не инициализирован";
 #if defined(_WIN32)
@@ -34,19 +34,16 @@ const char kTrueMarkName[] = "TrueMarkCheckAccessMode.dll";
 
 class FaultsE2E : public ::testing::Test {
  public:
-  FaultsE2E() : folder_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
-
   void Load(bool InstallRegister) {
     if (InstallRegister) InstallFr();
-    folder_.Write("fr.ini", "[Main]\r\nDriverName=fr" + std::string(simfr::kLibSuffix) +
-                                "\r\nParamXMLFile=paramxml.xml\r\nFRSleep=0\r\n[userInterface]\r\nshowMessage=0\r\n");
+    folder_.WriteDriverFile("fr.ini", "fr" + std::string(zvtest::kLibSuffix),
+                            "FRSleep=0\r\n[userInterface]\r\nshowMessage=0\r\n");
     WithDatabase(false);
-    folder_.Write("paramxml.xml", "<xmlConfig></xmlConfig>");
-    folder_.Install(ZV_ZOLVANE_PATH, kLibraryName);
-    library_ = std::make_unique<Module>(folder_.File(kLibraryName));
+    folder_.Write("paramxml.xml", zvtest::kEmptyParamXml);
+    library_ = folder_.LoadBridgeLibrary(ZV_ZOLVANE_PATH);
     ASSERT_TRUE(library_->Loaded());
   }
-  void InstallFr() { folder_.Install(ZV_SIMFR_PATH, std::string("fr") + simfr::kLibSuffix); }
+  void InstallFr() { folder_.InstallRegister(ZV_SIMFR_PATH); }
   // The library reads its database switch at call time.
   void WithDatabase(bool On) {
     folder_.Write("zolvane.ini", std::string("[Merge]\r\nfr=fr.ini\r\n[Dravel]\r\nDravelWithOutDB=") + (On ? "0" : "1") +
@@ -124,12 +121,12 @@ class FaultsE2E : public ::testing::Test {
   }
   size_t Receipts() {
     size_t n = 0;
-    for (const simfr::JournalEntry& e : folder_.Journal("fr"))
+    for (const zvtest::JournalEntry& e : folder_.Journal("fr"))
       n += e.Call == "ZFKFiscalDocument" && e.Text("Document").find("DocType=\"Receipt\"") != std::string::npos;
     return n;
   }
 
-  TestFolder folder_;
+  HostFolder folder_;
   std::unique_ptr<Module> library_;
 };
 
@@ -214,7 +211,7 @@ class ForeignFaultsE2E : public FaultsE2E {
   }
   size_t Unwinds(const std::string& Entry) {
     size_t n = 0;
-    for (const simfr::JournalEntry& e : folder_.Journal("fr")) n += e.Call == "Unwound" && e.Field("Entry") == Entry;
+    for (const zvtest::JournalEntry& e : folder_.Journal("fr")) n += e.Call == "Unwound" && e.Field("Entry") == Entry;
     return n;
   }
   int32_t MarkedItem(const std::string& Guid) {
@@ -306,7 +303,7 @@ TEST_F(ForeignFaultsE2E, FaultThatTheRegisterTakesItselfStaysInside) {
   EXPECT_EQ(Receipts(), 1u);
   EXPECT_EQ(LogLinesWith("OS exception"), 0u);
   size_t faults = 0;
-  for (const simfr::JournalEntry& e : folder_.Journal("fr")) faults += e.Call == "Fault";
+  for (const zvtest::JournalEntry& e : folder_.Journal("fr")) faults += e.Call == "Fault";
   EXPECT_GE(faults, 5u);  // each of them raised inside
   Done();
 }

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "standins/simfr/TestFolder.h"
+#include "standins/simfr/Module.h"
+#include "tests/kit/HostFolder.h"
 #include "tests/kit/HostLibrary.h"
+#include "tests/kit/Journal.h"
 #include "zolvane/Zolvane.h"
 #if !defined(_WIN32)
 #include "standins/host/ServerSettings.h"
@@ -18,7 +20,7 @@
 namespace {
 
 using simfr::Module;
-using simfr::TestFolder;
+using zvtest::HostFolder;
 
 using zvtest::kLibraryName;
 
@@ -30,21 +32,19 @@ const char kLogSection[] =
 
 class HostE2E : public ::testing::Test {
  protected:
-  HostE2E() : folder_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
-
   // The library, one register "fr" with its scenario, the driver file "kassa.ini" naming DriverName.
-  void LayOut(const std::string& scenario, const std::string& driverName = std::string("fr") + simfr::kLibSuffix,
+  void LayOut(const std::string& scenario, const std::string& driverName = std::string("fr") + zvtest::kLibSuffix,
               const std::string& database = kDatabaseLess) {
-    folder_.Install(ZV_ZOLVANE_PATH, kLibraryName);
-    folder_.Install(ZV_SIMFR_PATH, std::string("fr") + simfr::kLibSuffix);
+    folder_.InstallBridgeLibrary(ZV_ZOLVANE_PATH);
+    folder_.InstallRegister(ZV_SIMFR_PATH);
     folder_.Write("fr.scenario", scenario);
-    folder_.Write("kassa.ini", "[Main]\r\nDriverName=" + driverName + "\r\nParamXMLFile=paramxml.xml\r\n");
-    folder_.Write("paramxml.xml", "<xmlConfig></xmlConfig>");
+    folder_.WriteDriverFile("kassa.ini", driverName);
+    folder_.Write("paramxml.xml", zvtest::kEmptyParamXml);
     folder_.Write("zolvane.ini", std::string("[Merge]\r\nkassa=kassa.ini\r\n") + database + kLogSection);
   }
   std::vector<std::string> Calls() const {
     std::vector<std::string> out;
-    for (const simfr::JournalEntry& e : folder_.Journal("fr")) out.push_back(e.Call);
+    for (const zvtest::JournalEntry& e : folder_.Journal("fr")) out.push_back(e.Call);
     return out;
   }
   int Count(const std::string& call) const {
@@ -54,7 +54,7 @@ class HostE2E : public ::testing::Test {
   }
   std::string Log() const { return folder_.Read("host.log"); }
 
-  TestFolder folder_;
+  HostFolder folder_;
 };
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -81,7 +81,7 @@ TEST_F(HostE2E, AHostThatEndsWithoutUnloadingShutsTheLibraryDownCleanly) {
     LayOut("");
     folder_.ClearJournal("fr");
     folder_.Write("host.log", "");
-    std::string command = simfr::NativePath(ZV_EXITHOST_PATH) + " " + folder_.File(kLibraryName) + " " +
+    std::string command = zvtest::NativePath(ZV_EXITHOST_PATH) + " " + folder_.File(kLibraryName) + " " +
                           std::to_string(c.Inits) + " " + c.Done + " " + c.End;
     // A crash, an abort or a sanitizer report ends the host with another code.
     ASSERT_EQ(simfr::RunProgram(command), 0) << command;
@@ -135,10 +135,10 @@ TEST_F(HostE2E, AHostThatUsedTheLibrarysOwnConnectionEndsCleanly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Done) + ", " + c.End + ", " + std::to_string(c.Loads) + " loads");
-    LayOut("", std::string("fr") + simfr::kLibSuffix, "[Dravel]\r\nDravelWithOutDB=0\r\n" + server.DatabaseSection());
+    LayOut("", std::string("fr") + zvtest::kLibSuffix, "[Dravel]\r\nDravelWithOutDB=0\r\n" + server.DatabaseSection());
     folder_.Write("host.log", "");
     // A debtor's invoice: its lookups reach the database.
-    std::string command = simfr::NativePath(ZV_EXITHOST_PATH) + " " + folder_.File(kLibraryName) + " 1 " + c.Done +
+    std::string command = zvtest::NativePath(ZV_EXITHOST_PATH) + " " + folder_.File(kLibraryName) + " 1 " + c.Done +
                           " " + c.End + " '&ReceiptInstanceGUID=inv&Payer=2' " + std::to_string(c.Loads);
     const int code = simfr::RunProgram(command);
     EXPECT_EQ(code, 0) << command;
@@ -161,7 +161,7 @@ using TGetLastErrorMessageEx = decltype(&::GetLastErrorMessageEx);
 
 TEST_F(HostE2E, RetryingARefusingRegisterKeepsOneReferenceToItsLibrary) {
   LayOut("ZFKInitXML.Result=5\n");
-  const std::string fr = folder_.File(std::string("fr") + simfr::kLibSuffix);
+  const std::string fr = folder_.File(std::string("fr") + zvtest::kLibSuffix);
   {
     Module library(folder_.File(kLibraryName));
     ASSERT_TRUE(library.Loaded());

@@ -10,22 +10,18 @@
 
 #include "logging/LogTestEnv.h"
 #include "platform/Env.h"
-#include "standins/simfr/TestFolder.h"
+#include "tests/kit/HostLibrary.h"
+#include "tests/kit/TestFolder.h"
 
 namespace {
 
-#ifdef _WIN32
-const char kLibraryBase[] = "Zolvane";
-const char kLibraryFile[] = "Zolvane.dll";
-#else
-const char kLibraryBase[] = "zolvane";
-const char kLibraryFile[] = "zolvane.so";
-#endif
+const auto& kLibraryBase = zvtest::kLibraryStem;
+const auto& kLibraryFile = zvtest::kLibraryName;
 
 using logtest::Lines;
 
 // The build's path of the library, as the program under test spells paths.
-std::string BuiltLibrary() { return simfr::NativePath(ZV_LIBRARY_PATH); }
+std::string BuiltLibrary() { return zvtest::NativePath(ZV_LIBRARY_PATH); }
 
 std::string Hex(uint32_t v, int digits) {
   char buf[16];

@@ -16,9 +16,10 @@
 #include <string>
 
 #include "standins/host/ServerSettings.h"
+#include "standins/simfr/Module.h"
 #include "standins/simfr/ProcessMemory.h"
-#include "standins/simfr/TestFolder.h"
 #include "tests/LoadShift.h"
+#include "tests/kit/TestFolder.h"
 #include "zolvane/Zolvane.h"
 
 namespace {
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no server settings: ZV_FIREBIRD_SETTINGS names none\n");
     return 1;
   }
-  simfr::TestFolder folder("load_cycles");
+  zvtest::TestFolder folder("load_cycles");
   loadshift::LayOut(folder, ZV_ZOLVANE_PATH, ZV_SIMFR_PATH, DatabaseSettings(database));
 
   uint64_t before = 0;

@@ -14,9 +14,11 @@
 #include <functional>
 #include <string>
 
+#include "standins/simfr/Module.h"
 #include "standins/simfr/ProcessMemory.h"
-#include "standins/simfr/TestFolder.h"
 #include "tests/LoadShift.h"
+#include "tests/kit/HostLibrary.h"
+#include "tests/kit/TestFolder.h"
 #include "zolvane/Zolvane.h"
 
 namespace {
@@ -63,7 +65,7 @@ class LoadMemory : public ::testing::Test {
   void SetUp() override {
     loadshift::LayOut(folder_, ZV_ZOLVANE_PATH, ZV_SIMFR_PATH);
     bridge_ = folder_.File(loadshift::kLibraryName);
-    trivial_ = folder_.Install(ZV_TRIVIAL_PATH, std::string("trivial") + simfr::kLibSuffix);
+    trivial_ = folder_.Install(ZV_TRIVIAL_PATH, std::string("trivial") + zvtest::kLibSuffix);
   }
   // What the process keeps once, at its first loads of any library and of these (the loader's records, the
   // heap's first blocks), settled before any row is measured.
@@ -72,7 +74,7 @@ class LoadMemory : public ::testing::Test {
     MeasureCycles(bridge_, 5, loadshift::Shift);
   }
 
-  simfr::TestFolder folder_{"load_memory"};
+  zvtest::TestFolder folder_{"load_memory"};
   std::string bridge_, trivial_;
 };
 

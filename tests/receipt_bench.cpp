@@ -39,7 +39,9 @@
 #include <vector>
 
 #include "standins/nullfr/FloorFiles.h"
-#include "standins/simfr/TestFolder.h"
+#include "standins/simfr/Module.h"
+#include "tests/kit/HostLibrary.h"
+#include "tests/kit/TestFolder.h"
 #include "zolvane/Zolvane.h"
 
 namespace {
@@ -296,19 +298,19 @@ int main(int argc, char** argv) {
   fs::remove_all(dir, ec);
   fs::create_directories(dir / "floor" / "tmp");
   // Under its own name whatever the file given is called: its own ini file is named after it.
-  std::string lib = std::string(simfr::kLibSuffix) == ".dll" ? "Zolvane.dll" : "zolvane.so";
-  std::string reg = std::string("fr") + simfr::kLibSuffix;
-  fs::copy_file(simfr::NativePath(argv[1]), dir / lib, fs::copy_options::overwrite_existing);
-  fs::copy_file(simfr::NativePath(argv[2]), dir / reg, fs::copy_options::overwrite_existing);
+  std::string lib = zvtest::kLibraryName;
+  std::string reg = std::string("fr") + zvtest::kLibSuffix;
+  fs::copy_file(zvtest::NativePath(argv[1]), dir / lib, fs::copy_options::overwrite_existing);
+  fs::copy_file(zvtest::NativePath(argv[2]), dir / reg, fs::copy_options::overwrite_existing);
   const std::string driverIni = "[Main]\r\nDriverName=" + reg +
                                 "\r\nParamXMLFile=paramxml.xml\r\nFRSleep=0\r\n[userInterface]\r\nshowMessage=0\r\n";
   const std::string ownIni = "[Merge]\r\nfr=fr.ini\r\n[Dravel]\r\nDravelWithOutDB=1\r\n";
-  simfr::WriteFileBytes((dir / "fr.ini").string(), driverIni);
-  simfr::WriteFileBytes((dir / "zolvane.ini").string(), ownIni);
-  simfr::WriteFileBytes((dir / "paramxml.xml").string(), "<xmlConfig></xmlConfig>");
+  zvtest::WriteFileBytes((dir / "fr.ini").string(), driverIni);
+  zvtest::WriteFileBytes((dir / "zolvane.ini").string(), ownIni);
+  zvtest::WriteFileBytes((dir / "paramxml.xml").string(), "<xmlConfig></xmlConfig>");
   // The floor reads files of the same contents in its own folder.
-  simfr::WriteFileBytes((dir / "floor" / "fr.ini").string(), driverIni);
-  simfr::WriteFileBytes((dir / "floor" / "zolvane.ini").string(), ownIni);
+  zvtest::WriteFileBytes((dir / "floor" / "fr.ini").string(), driverIni);
+  zvtest::WriteFileBytes((dir / "floor" / "zolvane.ini").string(), ownIni);
 
   auto module = std::make_unique<simfr::Module>((dir / lib).string());
   if (!module->Loaded()) {

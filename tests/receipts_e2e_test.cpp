@@ -11,19 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "standins/simfr/TestFolder.h"
+#include "standins/simfr/Module.h"
+#include "tests/kit/HostFolder.h"
 #include "tests/kit/HostFpu.h"
 #include "tests/kit/HostLibrary.h"
+#include "tests/kit/Journal.h"
 #include "zolvane/Zolvane.h"
 
 namespace {
 
-using simfr::JournalEntry;
 using simfr::Module;
-using simfr::TestFolder;
-
-
-using zvtest::kLibraryName;
+using zvtest::HostFolder;
+using zvtest::JournalEntry;
 
 struct ReceiptApi {
   decltype(&::Init) Init;
@@ -59,20 +58,17 @@ std::string Cash(int64_t Value) {
 
 class ReceiptsE2E : public ::testing::Test {
  protected:
-  ReceiptsE2E() : folder_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
   ~ReceiptsE2E() override { library_.reset(); }
 
   void Load(const std::string& Scenario, const std::string& MainLines = "", const std::string& Zolvane = "",
             bool Initialise = true) {
-    folder_.Install(ZV_SIMFR_PATH, std::string("fr") + simfr::kLibSuffix);
+    folder_.InstallRegister(ZV_SIMFR_PATH);
     folder_.Write("fr.scenario", Scenario);
-    folder_.Write("fr.ini", "[Main]\r\nDriverName=fr" + std::string(simfr::kLibSuffix) +
-                                "\r\nParamXMLFile=paramxml.xml\r\nFRSleep=0\r\n" + MainLines +
-                                "[userInterface]\r\nshowMessage=0\r\n");
+    folder_.WriteDriverFile("fr.ini", "fr" + std::string(zvtest::kLibSuffix),
+                            "FRSleep=0\r\n" + MainLines + "[userInterface]\r\nshowMessage=0\r\n");
     folder_.Write("zolvane.ini", "[Merge]\r\nfr=fr.ini\r\n[Dravel]\r\nDravelWithOutDB=1\r\n" + Zolvane);
-    folder_.Write("paramxml.xml", "<xmlConfig></xmlConfig>");
-    folder_.Install(ZV_ZOLVANE_PATH, kLibraryName);
-    library_ = std::make_unique<Module>(folder_.File(kLibraryName));
+    folder_.Write("paramxml.xml", zvtest::kEmptyParamXml);
+    library_ = folder_.LoadBridgeLibrary(ZV_ZOLVANE_PATH);
     ASSERT_TRUE(library_->Loaded());
     api_.Init = library_->Get<decltype(api_.Init)>("Init");
     api_.Done = library_->Get<decltype(api_.Done)>("Done");
@@ -133,7 +129,7 @@ class ReceiptsE2E : public ::testing::Test {
     return text.data();
   }
 
-  TestFolder folder_;
+  HostFolder folder_;
   std::unique_ptr<Module> library_;
   ReceiptApi api_{};
 };

@@ -26,8 +26,8 @@
 
 #include "standins/host/HostDatabase.h"
 #include "standins/host/ServerSettings.h"
-#include "standins/simfr/Journal.h"
-#include "standins/simfr/TestFolder.h"
+#include "tests/kit/Journal.h"
+#include "tests/kit/TestFolder.h"
 #include "zolvane/Zolvane.h"
 
 namespace {
@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
   std::sort(journals.begin(), journals.end());
   for (const std::string& name : journals) {
     std::printf("\n== What the register received: %s\n", name.c_str());
-    for (const simfr::JournalEntry& e : simfr::ParseJournal(simfr::ReadFileBytes(folder + kSep + name))) {
+    for (const zvtest::JournalEntry& e : zvtest::ParseJournal(zvtest::ReadFileBytes(folder + kSep + name))) {
       std::printf("%s", e.Call.c_str());
       for (const auto& [k, v] : e.Fields) std::printf(" %s=%s", k.c_str(), v.c_str());
       std::printf("\n");

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "standins/simfr/TestFolder.h"
+#include "standins/simfr/Module.h"
 #include "zolvane/Zolvane.h"
 
 namespace {

@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "bridge/uKolfa_types.h"
-#include "standins/simfr/TestFolder.h"
+#include "standins/simfr/Module.h"
+#include "tests/kit/HostLibrary.h"
+#include "tests/kit/Journal.h"
+#include "tests/kit/TestFolder.h"
 
 namespace {
 
-using simfr::JournalEntry;
+using zvtest::JournalEntry;
 using simfr::Module;
-using simfr::TestFolder;
+using zvtest::TestFolder;
 
 std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
@@ -36,7 +39,7 @@ TEST(Simfr, EachVariantExportsExactlyItsEntryPoints) {
         "ZFKMenuOperation", "ZFKOpenDrawer", "ZFKGetStatus", "ZFKDone", "ZFKPosInit"}},
   };
   for (const Case& c : cases) {
-    Module m(simfr::NativePath(c.built));
+    Module m(zvtest::NativePath(c.built));
     ASSERT_TRUE(m.Loaded()) << c.built;
     for (const char* e : kEntries) {
       bool wantMissing = std::find(c.missing.begin(), c.missing.end(), e) != c.missing.end();
@@ -52,7 +55,7 @@ class SimfrTest : public ::testing::Test {
   SimfrTest() : folder_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
   void Load(const std::string& scenario) {
     folder_.Write("reg.scenario", scenario);
-    module_ = std::make_unique<Module>(folder_.Install(ZV_SIMFR_PATH, std::string("reg") + simfr::kLibSuffix));
+    module_ = std::make_unique<Module>(folder_.Install(ZV_SIMFR_PATH, std::string("reg") + zvtest::kLibSuffix));
     ASSERT_TRUE(module_->Loaded());
   }
   std::vector<JournalEntry> Journal() const { return folder_.Journal("reg"); }

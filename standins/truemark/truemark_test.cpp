@@ -5,22 +5,24 @@
 #include <string>
 
 #include "bridge/uKolfa_types.h"
-#include "standins/simfr/TestFolder.h"
+#include "standins/simfr/Module.h"
+#include "tests/kit/HostLibrary.h"
+#include "tests/kit/TestFolder.h"
 
 namespace {
 
 using simfr::Module;
-using simfr::TestFolder;
+using zvtest::TestFolder;
 
 using TCheck = int32_t(ZFK_STDCALL*)(int32_t, const char*, const char**);
 
 std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
-const std::string kName = std::string("TrueMarkCheckAccessMode") + simfr::kLibSuffix;
+const std::string kName = std::string("TrueMarkCheckAccessMode") + zvtest::kLibSuffix;
 
 TEST(TrueMarkStandIn, ExportsTheEntryUndecoratedAndTheVariantDoesNot) {
-  Module full(simfr::NativePath(ZV_TRUEMARK_PATH));
-  Module bare(simfr::NativePath(ZV_TRUEMARK_NOENTRY_PATH));
+  Module full(zvtest::NativePath(ZV_TRUEMARK_PATH));
+  Module bare(zvtest::NativePath(ZV_TRUEMARK_NOENTRY_PATH));
   ASSERT_TRUE(full.Loaded());
   ASSERT_TRUE(bare.Loaded());
   EXPECT_NE(full.Find("CheckAccessModeXMLCall"), nullptr);
