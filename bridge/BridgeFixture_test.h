@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "bridge/Callback.h"
-#include "bridge/ErrorText.h"
-#include "bridge/Zolvane.h"
+#include "bridge/driver/Callback.h"
+#include "bridge/driver/ErrorText.h"
+#include "bridge/driver/Zolvane.h"
 #include "logging/QELlog.h"
 #include "platform/Env.h"
 #include "support/QELstr.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "bridge/BridgeFixture_test.h"
-#include "bridge/Zolvane.h"
+#include "bridge/driver/Zolvane.h"
 
 namespace {
 

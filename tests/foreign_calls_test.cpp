@@ -100,22 +100,23 @@ std::vector<std::string> Bypasses(const std::vector<TSource>& sources, const std
 
 const std::set<std::string> kOurs = {"TInterfaceCallbackProc"};  // the callback that the library hands out
 // The files that bind entries found by name.
-const std::set<std::string> kBinders = {"bridge/DriverFile.cpp", "bridge/Marking.cpp", "database/IBX.cpp"};
+const std::set<std::string> kBinders = {"bridge/driver/DriverFile.cpp", "bridge/receipt/Marking.cpp", "database/IBX.cpp"};
 
 TEST(ForeignCalls, NoSourceOfTheLibraryBypassesTheGuard) {
   const fs::path root = ZV_SOURCE_DIR;
-  std::set<std::string> types = ForeignTypes(Read(root / "bridge/uKolfa_types.h"), kOurs);
+  std::set<std::string> types = ForeignTypes(Read(root / "bridge/driver/uKolfa_types.h"), kOurs);
   for (const std::string& t : ForeignTypes(Read(root / "bridge/BridgeState.h"), kOurs)) types.insert(t);
   // The lower driver's eleven entries, the marking-check entry and the host's callback.
   ASSERT_EQ(types.size(), 13u);
 
   std::vector<TSource> sources;
   for (const char* folder : {"bridge", "database", "support", "logging"}) {
-    for (const fs::directory_entry& e : fs::directory_iterator(root / folder)) {
+    // The bridge keeps its concepts in folders of their own: the walk goes down into them.
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root / folder)) {
       const std::string name = e.path().filename().string();
       const std::string ext = e.path().extension().string();
       if ((ext != ".cpp" && ext != ".h") || name.find("_test") != std::string::npos) continue;
-      sources.push_back({std::string(folder) + "/" + name, Read(e.path())});
+      sources.push_back({fs::relative(e.path(), root).generic_string(), Read(e.path())});
     }
   }
   ASSERT_GT(sources.size(), 50u);

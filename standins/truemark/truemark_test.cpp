@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "bridge/uKolfa_types.h"
+#include "bridge/driver/uKolfa_types.h"
 #include "standins/simfr/TestFolder.h"
 
 namespace {
