@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "bridge/BridgeState.h"
+#include "bridge/Lifecycle.h"
 #include "bridge/driver/Callback.h"
+#include "bridge/driver/DriverFile.h"
 #include "bridge/driver/ErrorText.h"
 #include "bridge/driver/Zolvane.h"
 #include "logging/QELlog.h"

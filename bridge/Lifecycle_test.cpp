@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bridge/BridgeFixture_test.h"
+#include "bridge/BridgeState.h"
 #include "bridge/driver/Zolvane.h"
 
 namespace {

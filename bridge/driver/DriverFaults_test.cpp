@@ -9,9 +9,11 @@
 #include <set>
 #include <string>
 
-#include "bridge/print/Command.h"
+#include "bridge/BridgeState.h"
 #include "bridge/FaultFixture_test.h"
 #include "bridge/Lifecycle.h"
+#include "bridge/driver/Zolvane.h"
+#include "bridge/print/Command.h"
 #include "bridge/receipt/Marking.h"
 
 namespace {

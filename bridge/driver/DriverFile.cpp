@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "bridge/BridgeLog.h"
+#include "bridge/BridgeState.h"
 #include "bridge/BridgeText.h"
 #include "bridge/driver/Callback.h"
-#include "bridge/xml/XmlText.h"
 #include "bridge/driver/Zolvane.h"
+#include "bridge/xml/XmlText.h"
 #include "platform/Env.h"
 #include "platform/Library.h"
 #include "support/DesX.h"

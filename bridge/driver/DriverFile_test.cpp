@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "bridge/BridgeFixture_test.h"
+#include "bridge/BridgeState.h"
+#include "bridge/Lifecycle.h"
 #include "bridge/driver/Zolvane.h"
 
 namespace {

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "bridge/BridgeLog.h"
+#include "bridge/BridgeState.h"
 #include "bridge/driver/Status.h"
+#include "bridge/driver/Zolvane.h"
 #include "platform/Dialogs.h"
 #include "platform/Env.h"
 #include "platform/SharedHeap.h"

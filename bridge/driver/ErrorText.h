@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bridge/driver/Zolvane.h"
+class TFiscRegDriver;
 
 inline constexpr char kNotInitializedText[] = "ФР не инициализирован";
 inline constexpr char kNonFiscalErrorPrefix[] = "Не фискальная ошибка (Zolvane.dll): ";

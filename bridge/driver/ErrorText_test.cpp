@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "bridge/BridgeFixture_test.h"
+#include "bridge/BridgeState.h"
+#include "bridge/driver/DriverFile.h"
+#include "bridge/driver/Zolvane.h"
 #include "platform/Dialogs.h"
 #include "platform/SharedHeap.h"
 

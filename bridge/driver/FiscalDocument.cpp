@@ -5,6 +5,7 @@
 #include "bridge/BridgeLog.h"
 #include "bridge/driver/ErrorText.h"
 #include "bridge/driver/Status.h"
+#include "bridge/driver/Zolvane.h"
 #include "platform/Env.h"
 #include "support/QELstr.h"
 

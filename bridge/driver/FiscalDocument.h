@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "bridge/driver/Zolvane.h"
 #include "bridge/driver/uKolfa_types.h"
+
+class TFiscRegDriver;
 
 // An answer buffer of the caller's own: 512,000 blanks over exactly that size, then one zero byte that is
 // not counted. It must outlive the call and the reading of the answer.

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "bridge/BridgeLog.h"
+#include "bridge/BridgeState.h"
+#include "bridge/driver/Zolvane.h"
 #include "platform/Env.h"
 #include "support/QELstr.h"
 

@@ -11,8 +11,9 @@
 #include <cstdint>
 #include <string>
 
-#include "bridge/driver/Zolvane.h"
 #include "bridge/driver/uKolfa_types.h"
+
+class TFiscRegDriver;
 
 // The field masks of the questions.
 inline constexpr int32_t kMaskBusy = 0x0002;

@@ -1,4 +1,5 @@
 #include "bridge/driver/Status.h"
+#include "bridge/driver/Zolvane.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "bridge/BridgeState.h"
 #include "bridge/driver/Zolvane.h"
 #include "support/QELCase.h"
 

@@ -1,14 +1,16 @@
-// The fiscal bridge's chief header: the driver object and the driver list, and through the headers it
-// includes at its end, the process-wide state (BridgeState.h), the reading of driver files (DriverFile.h)
-// and the library's lifecycle (Lifecycle.h).
+// The fiscal bridge's chief header, and that of its folder bridge/driver/: what the bridge keeps of each lower
+// driver and says to it. Here the driver object and the driver list; beside it the lower driver's records
+// (uKolfa_types.h), the reading of driver files (DriverFile.h), the lower driver's dialog callback
+// (Callback.h), the status questions (Status.h), the error texts for the host (ErrorText.h) and the sending
+// of every document (FiscalDocument.h).
 //
 // A `TFiscRegDriver` stands for one configured lower fiscal-register driver: the settings of one driver
 // file (an ini file), the loaded lower-driver library with its entry points (each offered only as a guarded
 // call), and the small state of the receipt being built. `InitFisc` makes a driver file ready; the driver list owns every object from its
 // first `InitFisc` until `DoDone` frees it; `GetCurrentDriver` names the one that every export works on.
-// The exported stdcall functions (exports.cpp) are thin wrappers around the bodies that each concept's
-// header declares: Lifecycle.h, HostAttach.h, Status.h, ErrorText.h, Receipts.h, ReceiptOpen.h,
-// ReceiptItem.h, ReceiptClose.h, Unfiscal.h, Reports.h, CorrectionReceipt.h and Command.h. Texts are 8-bit
+// The exported stdcall functions (bridge/exports.cpp) are thin wrappers around the bodies that each concept's
+// header declares: bridge/Lifecycle.h, the driver folder's Status.h and ErrorText.h, bridge/hostdb/,
+// bridge/receipt/ and bridge/print/. The process-wide state is bridge/BridgeState.h. Texts are 8-bit
 // windows-1251.
 #pragma once
 
@@ -125,9 +127,3 @@ class TDriverList {
 
 // The current driver, else the first object of the list, else nullptr.
 TFiscRegDriver* GetCurrentDriver();
-
-// The rest of the bridge's core, so that this one header gives it all: the process-wide state, the reading
-// of driver files and the library's lifecycle.
-#include "bridge/BridgeState.h"
-#include "bridge/driver/DriverFile.h"
-#include "bridge/Lifecycle.h"

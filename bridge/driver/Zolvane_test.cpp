@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "bridge/BridgeFixture_test.h"
+#include "bridge/BridgeState.h"
+#include "bridge/Lifecycle.h"
+#include "bridge/driver/DriverFile.h"
 #include "bridge/driver/ErrorText.h"
 #include "bridge/driver/Status.h"
 #include "support/DesX.h"

@@ -5,8 +5,9 @@
 
 #include <string>
 
-#include "bridge/hostdb/DBLookups.h"
 #include "bridge/FaultFixture_test.h"
+#include "bridge/driver/Zolvane.h"
+#include "bridge/hostdb/DBLookups.h"
 #include "bridge/hostdb/ServerFixture_test.h"
 #include "standins/host/HostDatabase.h"
 

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "bridge/BridgeLog.h"
+#include "bridge/BridgeState.h"
 #include "bridge/driver/ErrorText.h"
+#include "bridge/driver/Zolvane.h"
 #include "bridge/hostdb/HostAttach.h"
 #include "bridge/xml/XmlText.h"
 #include "support/QELCase.h"

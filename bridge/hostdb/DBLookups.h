@@ -13,8 +13,9 @@
 
 #include <string>
 
-#include "bridge/driver/Zolvane.h"
 #include "database/uIxDB.h"
+
+class TFiscRegDriver;
 
 // The text of the error that a failed debtor lookup raises and leaves pending.
 inline constexpr char kDBReadErrorText[] = "Ошибка получения данных из БД";

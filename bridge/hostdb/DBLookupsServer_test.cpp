@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "bridge/hostdb/DBLookups.h"
+#include "bridge/BridgeState.h"
+#include "bridge/Lifecycle.h"
+#include "bridge/driver/DriverFile.h"
 #include "bridge/driver/ErrorText.h"
+#include "bridge/driver/Zolvane.h"
+#include "bridge/hostdb/DBLookups.h"
 #include "bridge/hostdb/HostAttach.h"
 #include "bridge/hostdb/HostAttachFixture_test.h"
 #include "bridge/receipt/ItemTLV.h"

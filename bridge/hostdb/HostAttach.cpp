@@ -1,6 +1,8 @@
 #include "bridge/hostdb/HostAttach.h"
 
 #include "bridge/BridgeLog.h"
+#include "bridge/BridgeState.h"
+#include "bridge/driver/Zolvane.h"
 #include "support/QELFiles.h"
 #include "support/QELParamStr.h"
 #include "support/QELstr.h"

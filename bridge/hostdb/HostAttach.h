@@ -14,9 +14,10 @@
 #include <cstdint>
 #include <string>
 
-#include "bridge/driver/Zolvane.h"
 #include "bridge/driver/uKolfa_types.h"
 #include "database/uIxDB.h"
+
+class TFiscRegDriver;
 
 inline constexpr char kDravelSection[] = "Dravel";
 inline constexpr char kDravelWithOutDBKey[] = "DravelWithOutDB";

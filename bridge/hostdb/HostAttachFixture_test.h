@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "bridge/BridgeState.h"
+#include "bridge/driver/DriverFile.h"
 #include "bridge/hostdb/HostAttach.h"
 #include "bridge/print/PrintingFixture_test.h"
 #include "support/QELFiles.h"

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "bridge/BridgeState.h"
+#include "bridge/Lifecycle.h"
+#include "bridge/driver/Zolvane.h"
 #include "bridge/hostdb/DBLookups.h"
 #include "bridge/hostdb/HostAttachFixture_test.h"
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bridge/BridgeState.h"
 #include "bridge/driver/Zolvane.h"
 #include "database/IBX.h"
 #include "database/uIxDB.h"

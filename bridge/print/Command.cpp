@@ -4,13 +4,15 @@
 #include <string>
 
 #include "bridge/BridgeLog.h"
+#include "bridge/BridgeState.h"
+#include "bridge/driver/Status.h"
+#include "bridge/driver/Zolvane.h"
 #include "bridge/print/CreateOrder.h"
+#include "bridge/print/Unfiscal.h"
 #include "bridge/receipt/Marking.h"
 #include "bridge/receipt/ReceiptClose.h"
 #include "bridge/receipt/ReceiptOpen.h"
 #include "bridge/receipt/Receipts.h"
-#include "bridge/driver/Status.h"
-#include "bridge/print/Unfiscal.h"
 #include "bridge/xml/XmlDocument.h"
 #include "support/QELCase.h"
 #include "support/QELFiles.h"

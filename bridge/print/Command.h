@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "bridge/driver/Zolvane.h"
+class TFiscRegDriver;
 
 // The most characters, as written (escaped), of one value from the register's answer: room for any real
 // global id, order number, serial number or marking-check message.

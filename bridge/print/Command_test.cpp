@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "bridge/driver/DriverFile.h"
+#include "bridge/driver/Zolvane.h"
 #include "bridge/print/PrintingFixture_test.h"
 #include "bridge/receipt/Receipts.h"
 #include "support/QELFiles.h"

@@ -1,7 +1,10 @@
 #include "bridge/print/CorrectionReceipt.h"
 
 #include "bridge/BridgeLog.h"
+#include "bridge/BridgeState.h"
+#include "bridge/driver/DriverFile.h"
 #include "bridge/driver/FiscalDocument.h"
+#include "bridge/driver/Zolvane.h"
 #include "platform/Env.h"
 #include "support/QELCase.h"
 #include "support/QELParamStr.h"

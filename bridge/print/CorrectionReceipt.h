@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "bridge/driver/Zolvane.h"
+class TFiscRegDriver;
 
 inline constexpr char kCorrectionReceiptFile[] = "CorrectionReceiptXML.xml";
 

@@ -1,3 +1,4 @@
+#include "bridge/driver/Zolvane.h"
 #include "bridge/print/CorrectionReceipt.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "bridge/driver/Zolvane.h"
+class TFiscRegDriver;
 
 // ResultValue: the order's global id; "0" when the answer names no id or holds no document; "" when
 // nothing was sent, the lower driver refused (its last error text is then only logged) or the answer is

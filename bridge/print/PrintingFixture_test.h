@@ -8,7 +8,10 @@
 #include <set>
 #include <string>
 
+#include "bridge/BridgeState.h"
+#include "bridge/Lifecycle.h"
 #include "bridge/driver/Callback.h"
+#include "bridge/driver/DriverFile.h"
 #include "bridge/driver/ErrorText.h"
 #include "bridge/driver/Zolvane.h"
 #include "tests/kit/CaptureLog.h"

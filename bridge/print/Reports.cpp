@@ -1,9 +1,10 @@
 #include "bridge/print/Reports.h"
 
 #include "bridge/BridgeLog.h"
-#include "bridge/receipt/DocumentHead.h"
 #include "bridge/driver/FiscalDocument.h"
 #include "bridge/driver/Status.h"
+#include "bridge/driver/Zolvane.h"
+#include "bridge/receipt/DocumentHead.h"
 #include "support/QELTemplate.h"
 #include "support/QELstr.h"
 

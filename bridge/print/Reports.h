@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "bridge/driver/Zolvane.h"
+class TFiscRegDriver;
 
 // The report types; the names that go into the document are in Reports.cpp.
 enum TReportType : uint8_t {

@@ -1,3 +1,5 @@
+#include "bridge/Lifecycle.h"
+#include "bridge/driver/Zolvane.h"
 #include "bridge/print/Reports.h"
 
 #include <gtest/gtest.h>

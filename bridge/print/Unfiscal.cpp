@@ -1,8 +1,10 @@
 #include "bridge/print/Unfiscal.h"
 
 #include "bridge/BridgeLog.h"
+#include "bridge/BridgeState.h"
 #include "bridge/driver/FiscalDocument.h"
 #include "bridge/driver/Status.h"
+#include "bridge/driver/Zolvane.h"
 #include "bridge/xml/XmlDocument.h"
 #include "bridge/xml/XmlText.h"
 #include "database/uixExceptions.h"

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bridge/driver/Zolvane.h"
+class TFiscRegDriver;
 
 // The lower driver's code, 999 on failure (also without `ZFKUnfiscalPrint`: nothing is sent then).
 int32_t UnfiscalPrint(TFiscRegDriver* Driver, const std::string& Text, const std::string& BarcodeValue,

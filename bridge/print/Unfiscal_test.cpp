@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/driver/Zolvane.h"
 #include "bridge/print/PrintingFixture_test.h"
 #include "database/uixExceptions.h"
 

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include "bridge/driver/Zolvane.h"
 #include "bridge/xml/XmlText.h"
 #include "support/QELCase.h"
 #include "support/QELParamStr.h"

@@ -11,7 +11,8 @@
 #include <string>
 
 #include "bridge/xml/DocumentTime.h"
-#include "bridge/driver/Zolvane.h"
+
+class TFiscRegDriver;
 
 // The host's value of Key escaped once when the host gives the key, else the driver's Default, which is
 // stored escaped already.

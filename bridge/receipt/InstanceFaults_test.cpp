@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "bridge/BridgeState.h"
 #include "bridge/FaultFixture_test.h"
+#include "bridge/driver/Zolvane.h"
 #include "tests/kit/TempFolder.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bridge/driver/Zolvane.h"
+class TFiscRegDriver;
 
 // The committent's TLVs of the nested "COMMITTENT_DATA" when its "USE_COMMITTENT" is 1, else "". A
 // committent without "INN" sets the pending non-fiscal error and raises.

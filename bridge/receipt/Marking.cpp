@@ -4,12 +4,15 @@
 #include <pugixml.hpp>
 
 #include "bridge/BridgeLog.h"
-#include "bridge/hostdb/DBLookups.h"
-#include "bridge/receipt/DocumentHead.h"
-#include "bridge/xml/DocumentTime.h"
+#include "bridge/BridgeState.h"
+#include "bridge/driver/DriverFile.h"
 #include "bridge/driver/ErrorText.h"
 #include "bridge/driver/FiscalDocument.h"
 #include "bridge/driver/Status.h"
+#include "bridge/driver/Zolvane.h"
+#include "bridge/hostdb/DBLookups.h"
+#include "bridge/receipt/DocumentHead.h"
+#include "bridge/xml/DocumentTime.h"
 #include "bridge/xml/XmlDocument.h"
 #include "platform/Env.h"
 #include "support/DesX.h"

@@ -14,8 +14,9 @@
 #include <cstdint>
 #include <string>
 
-#include "bridge/driver/Zolvane.h"
 #include "bridge/driver/uKolfa_types.h"
+
+class TFiscRegDriver;
 
 #if defined(_WIN32)
 inline constexpr char kTrueMarkLibraryName[] = "TrueMarkCheckAccessMode.dll";

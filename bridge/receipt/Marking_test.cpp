@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "bridge/BridgeState.h"
+#include "bridge/Lifecycle.h"
+#include "bridge/driver/DriverFile.h"
 #include "bridge/driver/ErrorText.h"
-#include "bridge/receipt/Marking.h"
 #include "bridge/driver/Zolvane.h"
+#include "bridge/receipt/Marking.h"
 #include "platform/Env.h"
 #include "standins/simfr/TestFolder.h"
 #include "support/QELParamStr.h"

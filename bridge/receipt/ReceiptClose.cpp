@@ -3,13 +3,15 @@
 #include <string>
 
 #include "bridge/BridgeLog.h"
+#include "bridge/BridgeState.h"
 #include "bridge/BridgeText.h"
+#include "bridge/driver/FiscalDocument.h"
+#include "bridge/driver/Status.h"
+#include "bridge/driver/Zolvane.h"
 #include "bridge/hostdb/DBLookups.h"
 #include "bridge/receipt/DocumentHead.h"
-#include "bridge/driver/FiscalDocument.h"
 #include "bridge/receipt/Money.h"
 #include "bridge/receipt/Receipts.h"
-#include "bridge/driver/Status.h"
 #include "platform/Dialogs.h"
 #include "platform/Env.h"
 #include "support/QELCase.h"

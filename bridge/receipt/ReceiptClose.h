@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "bridge/driver/Zolvane.h"
+class TFiscRegDriver;
 
 // The lower driver's code (200 may become 0 through the ignore question); 0 for a receipt without items
 // (nothing sent); 999 for a driver that is not initialised or `CheckResultAlwaysWrong` (nothing touched)

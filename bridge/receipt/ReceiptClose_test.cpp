@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "bridge/BridgeState.h"
+#include "bridge/driver/Zolvane.h"
 #include "bridge/receipt/ReceiptTestFixture_test.h"
 #include "platform/Dialogs.h"
 

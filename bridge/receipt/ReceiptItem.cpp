@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "bridge/BridgeLog.h"
+#include "bridge/BridgeState.h"
+#include "bridge/driver/Zolvane.h"
 #include "bridge/receipt/ItemTLV.h"
 #include "bridge/receipt/Marking.h"
 #include "bridge/receipt/Money.h"

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bridge/driver/Zolvane.h"
+class TFiscRegDriver;
 
 // 0 when the item is written, skipped for a zero price, or the driver is not initialised (nothing done);
 // the marking-check library's code when it refuses the item's code; 999 for any other failure.

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "bridge/BridgeState.h"
+#include "bridge/driver/Zolvane.h"
 #include "bridge/receipt/Marking.h"
 #include "bridge/receipt/ReceiptTestFixture_test.h"
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bridge/BridgeLog.h"
+#include "bridge/driver/Zolvane.h"
 #include "bridge/hostdb/DBLookups.h"
 #include "bridge/receipt/DocumentHead.h"
 #include "bridge/receipt/Receipts.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "bridge/driver/Zolvane.h"
+class TFiscRegDriver;
 
 // 0 when the head is written; 999 for a driver that is not initialised (nothing touched), a failed lookup
 // (the message becomes the last result text) or a file that cannot be written (the pending error is set).

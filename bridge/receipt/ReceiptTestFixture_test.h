@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "bridge/BridgeFixture_test.h"
+#include "bridge/BridgeState.h"
+#include "bridge/driver/Zolvane.h"
 #include "bridge/receipt/ReceiptClose.h"
 #include "bridge/receipt/ReceiptItem.h"
 #include "bridge/receipt/ReceiptOpen.h"

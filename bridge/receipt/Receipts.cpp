@@ -4,7 +4,10 @@
 #include <string_view>
 
 #include "bridge/BridgeLog.h"
+#include "bridge/BridgeState.h"
+#include "bridge/driver/DriverFile.h"
 #include "bridge/driver/ErrorText.h"
+#include "bridge/driver/Zolvane.h"
 #include "logging/QELlog.h"
 #include "platform/Env.h"
 #include "support/QELCase.h"

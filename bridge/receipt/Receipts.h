@@ -24,8 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "bridge/driver/Zolvane.h"
 #include "platform/Mutex.h"
+
+class TFiscRegDriver;
 
 class TReceipt {
  public:

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "bridge/BridgeState.h"
+#include "bridge/driver/Zolvane.h"
 #include "bridge/hostdb/HostAttach.h"
-#include "bridge/receipt/ReceiptTestFixture_test.h"
 #include "bridge/hostdb/ServerFixture_test.h"
+#include "bridge/receipt/ReceiptTestFixture_test.h"
 #include "standins/host/HostDatabase.h"
 
 namespace {

@@ -9,6 +9,10 @@
 #include <system_error>
 
 #include "bridge/BridgeFixture_test.h"
+#include "bridge/BridgeState.h"
+#include "bridge/Lifecycle.h"
+#include "bridge/driver/DriverFile.h"
+#include "bridge/driver/Zolvane.h"
 #include "platform/Env.h"
 
 namespace {
