@@ -31,8 +31,8 @@ class CallbackTest : public ::testing::Test {
     });
   }
 
-  zvtest::TestEnv env_;
-  zvtest::GlobalCaptureLog log_{10};
+  zvtest::TestEnv Env;
+  zvtest::GlobalCaptureLog Log{10};
   std::vector<zplat::DialogRequest> boxes_;
 };
 
@@ -120,9 +120,9 @@ TEST_F(CallbackTest, QuestionIsAnsweredByTheOperatorOrByCancelWhenDialogsAreOff)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    log_.Clear();
+    Log.Clear();
     boxes_.clear();
-    env_.Sleeps.clear();
+    Env.Sleeps.clear();
     BridgeState().ShowMessages = c.show;
     auto op = Operator(c.press);
     DlgInfo info = MakeInfo(c.message, c.header, c.buttons);
@@ -141,23 +141,23 @@ TEST_F(CallbackTest, QuestionIsAnsweredByTheOperatorOrByCancelWhenDialogsAreOff)
 
     if (c.wantBoxText.empty()) {
       EXPECT_TRUE(boxes_.empty());
-      EXPECT_EQ(env_.Sleeps, std::vector<uint32_t>{1000});
+      EXPECT_EQ(Env.Sleeps, std::vector<uint32_t>{1000});
     } else {
       ASSERT_EQ(boxes_.size(), 1u);
       EXPECT_EQ(boxes_[0].Kind, zplat::DialogKind::Confirmation);
       EXPECT_EQ(boxes_[0].Title, "Подтверждение");
       EXPECT_EQ(boxes_[0].Text, c.wantBoxText);
       EXPECT_EQ(boxes_[0].Buttons, c.wantBoxButtons);
-      EXPECT_TRUE(env_.Sleeps.empty());
+      EXPECT_TRUE(Env.Sleeps.empty());
     }
-    EXPECT_TRUE(log_.Logged("[InterfaceCallbackProc]: | Message = " + c.message));
-    EXPECT_EQ(log_.Logged("[InterfaceCallbackProc]: | Header = " + c.header), c.wantHeaderLine);
-    EXPECT_TRUE(log_.Logged("[InterfaceCallbackProc] : call DlgInfo = " + DlgInfoToStr(before)));
+    EXPECT_TRUE(Log.Logged("[InterfaceCallbackProc]: | Message = " + c.message));
+    EXPECT_EQ(Log.Logged("[InterfaceCallbackProc]: | Header = " + c.header), c.wantHeaderLine);
+    EXPECT_TRUE(Log.Logged("[InterfaceCallbackProc] : call DlgInfo = " + DlgInfoToStr(before)));
     DlgInfo answered = before;
     answered.Result = c.wantResult;
     answered.ShowHere = c.wantShowHere;
     answered.Timeout = c.wantTimeout;
-    EXPECT_TRUE(log_.Logged("[InterfaceCallbackProc] : exit DlgInfo = " + DlgInfoToStr(answered)));
+    EXPECT_TRUE(Log.Logged("[InterfaceCallbackProc] : exit DlgInfo = " + DlgInfoToStr(answered)));
   }
 }
 
@@ -165,7 +165,7 @@ TEST_F(CallbackTest, DialogsOffExitDumpShowsTheFixedAnswer) {
   DlgInfo info = MakeInfo("Продолжить?", "", 0x0003);
   InterfaceCallbackProc(7, 1, 1, 46, &info);
   std::string exitLine;
-  for (const auto& l : log_.Entries())
+  for (const auto& l : Log.Entries())
     if (l.second.rfind("[InterfaceCallbackProc] : exit DlgInfo = ", 0) == 0) exitLine = l.second;
   EXPECT_NE(exitLine.find("\r\n  Result:             2\r\n"), std::string::npos);
   EXPECT_NE(exitLine.find("\r\n  ShowHere:             True\r\n"), std::string::npos);
@@ -189,9 +189,9 @@ TEST_F(CallbackTest, NoticeIsLoggedInTheTracedOrder) {
       {4, "[InterfaceCallbackProc]: | Message = Смена открыта"},
       {5, "[InterfaceCallbackProc]:: EXIT"},
   };
-  EXPECT_EQ(log_.Entries(), want);
+  EXPECT_EQ(Log.Entries(), want);
   EXPECT_TRUE(boxes_.empty());
-  EXPECT_TRUE(env_.Sleeps.empty());
+  EXPECT_TRUE(Env.Sleeps.empty());
   EXPECT_EQ(memcmp(&notice, &before, sizeof notice), 0);
 }
 
@@ -199,7 +199,7 @@ TEST_F(CallbackTest, FuncParamsAddressIsEightUpperCaseHexDigits) {
   BridgeState().ShowMessages = true;
   auto op = Operator(0);
   InterfaceCallbackProc(3, 1, 9, 46, reinterpret_cast<void*>(static_cast<uintptr_t>(0xAB12)));
-  EXPECT_TRUE(log_.Logged(
+  EXPECT_TRUE(Log.Logged(
       "[InterfaceCallbackProc]: | ModuleHandle=3 Number=1 FuncID=9 ProtocolVersion=46 FuncParams=0000AB12"));
 }
 
@@ -211,9 +211,9 @@ TEST_F(CallbackTest, UnsupportedFormIsShownPlainlyWhenDialogsAreOn) {
     std::vector<uint32_t> wantSleeps;
   } cases[] = {{true, 7, 1, {}}, {false, 7, 0, {1000}}, {true, -3, 1, {}}, {false, 0, 0, {1000}}};
   for (const Case& c : cases) {
-    log_.Clear();
+    Log.Clear();
     boxes_.clear();
-    env_.Sleeps.clear();
+    Env.Sleeps.clear();
     BridgeState().ShowMessages = c.show;
     auto op = Operator(0);
     int guard = 0x5A5A5A5A;  // never read
@@ -224,9 +224,9 @@ TEST_F(CallbackTest, UnsupportedFormIsShownPlainlyWhenDialogsAreOn) {
       EXPECT_EQ(boxes_[0].Kind, zplat::DialogKind::Plain);
       EXPECT_EQ(boxes_[0].Text, text);
     }
-    for (const auto& l : log_.Entries()) EXPECT_EQ(l.second.find("Визуализация"), std::string::npos);
-    EXPECT_EQ(env_.Sleeps, c.wantSleeps);
-    EXPECT_EQ(log_.Entries().size(), 4u);  // CALL, arguments, switch, EXIT
+    for (const auto& l : Log.Entries()) EXPECT_EQ(l.second.find("Визуализация"), std::string::npos);
+    EXPECT_EQ(Env.Sleeps, c.wantSleeps);
+    EXPECT_EQ(Log.Entries().size(), 4u);  // CALL, arguments, switch, EXIT
   }
 }
 
@@ -239,24 +239,24 @@ TEST_F(CallbackTest, NullFuncParamsIsLoggedAndReadsNothing) {
     std::vector<uint32_t> wantSleeps;
   } cases[] = {{1, true, {}}, {1, false, {1000}}, {5, true, {}}, {5, false, {1000}}};
   for (const Case& c : cases) {
-    log_.Clear();
+    Log.Clear();
     boxes_.clear();
-    env_.Sleeps.clear();
+    Env.Sleeps.clear();
     BridgeState().ShowMessages = c.show;
     auto op = Operator(0);
     InterfaceCallbackProc(1, 1, c.funcId, 46, nullptr);
     EXPECT_TRUE(boxes_.empty());
-    EXPECT_EQ(env_.Sleeps, c.wantSleeps);
-    EXPECT_TRUE(log_.Logged("[InterfaceCallbackProc]: | FuncParams = nil")) << c.funcId;
-    EXPECT_TRUE(log_.Logged("[InterfaceCallbackProc]:: EXIT"));
+    EXPECT_EQ(Env.Sleeps, c.wantSleeps);
+    EXPECT_TRUE(Log.Logged("[InterfaceCallbackProc]: | FuncParams = nil")) << c.funcId;
+    EXPECT_TRUE(Log.Logged("[InterfaceCallbackProc]:: EXIT"));
   }
 }
 
 TEST_F(CallbackTest, NoticeWithoutTextLogsAnEmptyMessage) {
   DlgNotice notice{0, 0, 0, 0, 0};
   InterfaceCallbackProc(1, 1, 5, 46, &notice);
-  EXPECT_TRUE(log_.Logged("[InterfaceCallbackProc]: | Message = "));
-  EXPECT_EQ(env_.Sleeps, std::vector<uint32_t>{1000});
+  EXPECT_TRUE(Log.Logged("[InterfaceCallbackProc]: | Message = "));
+  EXPECT_EQ(Env.Sleeps, std::vector<uint32_t>{1000});
 }
 
 TEST_F(CallbackTest, WorksWithoutALog) {
@@ -264,7 +264,7 @@ TEST_F(CallbackTest, WorksWithoutALog) {
   DlgInfo info = MakeInfo("a", "", 0x0001);
   InterfaceCallbackProc(1, 1, 1, 46, &info);
   EXPECT_EQ(+info.Result, 2);
-  SetGlobalLog(&log_);
+  SetGlobalLog(&Log);
 }
 
 }  // namespace
@@ -277,9 +277,9 @@ TEST_F(CallbackTest, ErrorInsideTheCallbackIsLoggedAndNeverReachesTheDriver) {
   DlgInfo info = MakeInfo("Да?", "", 0x0001);
   const DlgInfo before = info;
   EXPECT_NO_THROW(InterfaceCallbackProc(7, 1, 1, 46, &info));
-  EXPECT_EQ(log_.LinesStarting("[InterfaceCallbackProc]: box failed").size(), 1u);
+  EXPECT_EQ(Log.LinesStarting("[InterfaceCallbackProc]: box failed").size(), 1u);
   bool atErrorLevel = false;
-  for (const auto& [level, text] : log_.Entries()) atErrorLevel |= text == "[InterfaceCallbackProc]: box failed" && level == 2;
+  for (const auto& [level, text] : Log.Entries()) atErrorLevel |= text == "[InterfaceCallbackProc]: box failed" && level == 2;
   EXPECT_TRUE(atErrorLevel);
   EXPECT_EQ(std::memcmp(&info, &before, sizeof info), 0);
 }

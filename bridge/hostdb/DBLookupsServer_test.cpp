@@ -39,7 +39,7 @@ class LookupServerTest : public HostAttachTest {
  protected:
   void SetUp() override {
     HostAttachTest::SetUp();
-    env.ForwardModules = true;  // the client library comes from the real loader
+    Env.ForwardModules = true;  // the client library comes from the real loader
     ASSERT_TRUE(server.loaded) << "no server settings: run through ctest, which starts the server";
     DatabaseStartUp();
     HostZeroCalls = 0;
@@ -47,7 +47,7 @@ class LookupServerTest : public HostAttachTest {
     Driver.DeleteDocType = "ReturnReceipt";
     Admin = std::make_unique<TixDB>();
     ASSERT_TRUE(Admin->ReConnectToDB(server.user, server.password, server.Dsn(), ""));
-    log.Clear();
+    Log.Clear();
   }
   void TearDown() override {
     ResetBridgeState();  // the library's own connection ends with the test
@@ -86,10 +86,10 @@ class LookupServerTest : public HostAttachTest {
                             "and mon$attachment_id <> current_connection")
                          .c_str());
   }
-  bool AnyQuery() { return log.Text().find("TixDB.MakeQuery") != std::string::npos; }
-  bool LoggedStarting(const std::string& Prefix) { return !log.LinesStarting(Prefix).empty(); }
+  bool AnyQuery() { return Log.Text().find("TixDB.MakeQuery") != std::string::npos; }
+  bool LoggedStarting(const std::string& Prefix) { return !Log.LinesStarting(Prefix).empty(); }
   void ExpectNoPasswordLogged() {
-    EXPECT_EQ(log.Text().find(server.password), std::string::npos) << "the password reached the log";
+    EXPECT_EQ(Log.Text().find(server.password), std::string::npos) << "the password reached the log";
   }
   // Every lookup frees what it made: only the component's own transaction is left.
   void ExpectNothingLeftOpen() {
@@ -137,14 +137,14 @@ TEST_F(LookupServerTest, DebtorDecision) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Setting) + " " + c.Params);
     setting.Set(c.Setting);
-    log.Clear();
+    Log.Clear();
     EXPECT_EQ(GetDocType(Driver, c.Params), c.DocType);
-    EXPECT_TRUE(log.Has(std::string("GetDocType: result=") + c.DocType));
+    EXPECT_TRUE(Log.Has(std::string("GetDocType: result=") + c.DocType));
     EXPECT_EQ(IsDebtorInvoice(c.Params), std::string(c.DocType) == "Invoice");
   }
   // A cancelling document is never an invoice and runs no debtor query.
   setting.Set("1");
-  log.Clear();
+  Log.Clear();
   EXPECT_EQ(GetDocType(Driver, "&typecheck=-1&Payer=2"), "ReturnReceipt");
   Driver.DeleteDocType = "Deletion";
   EXPECT_EQ(GetDocType(Driver, "&typecheck=-1&Payer=2&CMD=CASHINPUT"), "Deletion");
@@ -157,7 +157,7 @@ TEST_F(LookupServerTest, DebtorDecision) {
 TEST_F(LookupServerTest, InvoiceReasonAndOrderLookups) {
   Configure();
   GetDB();
-  log.Clear();
+  Log.Clear();
   // The debtor's element, its name escaped, its number as stored.
   EXPECT_EQ(GetPayerInvoiceTag("&Payer=2"), " <Invoice  INN=\"7701\"  Name=\"A&amp;B\" /> ");
   EXPECT_EQ(GetPayerInvoiceTag("&Payer=3"), " <Invoice  INN=\"7702345678\"  Name=\"ООО &quot;Ромашка&quot;\" /> ");
@@ -186,7 +186,7 @@ TEST_F(LookupServerTest, InvoiceReasonAndOrderLookups) {
   EXPECT_EQ(GetOrderExtNo(Driver, "&typecheck=-1&OldInvoice=10&OrderId=101"), "EXT-100");
   EXPECT_EQ(GetOrderExtNo(Driver, "&typecheck=-1&OldInvoice=11&OrderId=101"), "");
   // No query failed: the log holds the queries and the document types only.
-  for (const std::string& l : log.Lines())
+  for (const std::string& l : Log.Lines())
     EXPECT_TRUE(l.rfind("TixDB.MakeQuery SQLTEXT=", 0) == 0 || l.rfind("GetDocType: result=", 0) == 0) << l;
   ExpectNothingLeftOpen();
 }
@@ -200,9 +200,9 @@ TEST_F(LookupServerTest, LookupsWithoutAValueRunNoQuery) {
     EXPECT_EQ(GetOldInvoiceCheckNum(params, "CHECKNUM"), "");
     EXPECT_EQ(GetOrderExtNo(Driver, std::string(params) + "&typecheck=-1"), "");  // no invoice, no order
   }
-  EXPECT_EQ(log.Text().find("MakeQuery SQLTEXT= select g.id"), std::string::npos);
-  EXPECT_EQ(log.Text().find("reason_delete rd"), std::string::npos);
-  EXPECT_EQ(log.Text().find("getnamedparamdef"), std::string::npos);
+  EXPECT_EQ(Log.Text().find("MakeQuery SQLTEXT= select g.id"), std::string::npos);
+  EXPECT_EQ(Log.Text().find("reason_delete rd"), std::string::npos);
+  EXPECT_EQ(Log.Text().find("getnamedparamdef"), std::string::npos);
 }
 
 TEST_F(LookupServerTest, HostValuesNeverChangeAQuery) {
@@ -213,18 +213,18 @@ TEST_F(LookupServerTest, HostValuesNeverChangeAQuery) {
   SetParamStr(params, "Payer", "1 or 1=1");
   SetParamStr(params, "OrderId", "1'; delete from orders; --");
   SetParamStr(params, "OldInvoice", "10 or 1=1");
-  log.Clear();
+  Log.Clear();
 
   EXPECT_FALSE(IsDebtorInvoice(params));
   EXPECT_EQ(GetPayerInvoiceTag(params), "");
-  EXPECT_EQ(log.Text().find("from guests"), std::string::npos);  // "Payer" read as 0: no guest query
-  log.Clear();
+  EXPECT_EQ(Log.Text().find("from guests"), std::string::npos);  // "Payer" read as 0: no guest query
+  Log.Clear();
   // The texts go in as values of the integer parameter, which the server refuses: logged, and "".
   EXPECT_EQ(GetOrderExtNo(Driver, params), "");
   EXPECT_EQ(GetInvoiceOrderId("10 or 1=1"), "");
   EXPECT_EQ(GetInvoiceOrderId(""), "");
   EXPECT_EQ(GetOldInvoiceCheckNum(params, "RECEIPTNUM"), "");
-  std::vector<std::string> lines = log.Lines();
+  std::vector<std::string> lines = Log.Lines();
   size_t errors = 0;
   for (const std::string& l : lines)
     if (l.find("conversion error") != std::string::npos) ++errors;
@@ -239,7 +239,7 @@ TEST_F(LookupServerTest, DatabaseLessModeMakesNoConnection) {
   Configure();
   int before = Attachments();
   Dravel("1");
-  log.Clear();
+  Log.Clear();
   standin::HostDatabase host;
   std::string lookups = "&Payer=2&OldInvoice=10&OrderId=100&reason_delete=1";
   EXPECT_TRUE(DoPosInit(nullptr, ("&callback=" + standin::HostDatabase::CallbackText() + "&DBHandle=0").c_str()));
@@ -254,7 +254,7 @@ TEST_F(LookupServerTest, DatabaseLessModeMakesNoConnection) {
   EXPECT_EQ(host.Calls, 0);
   EXPECT_FALSE(AnyQuery());
   EXPECT_EQ(Attachments(), before);
-  log.Clear();
+  Log.Clear();
 
   // Any other value uses the database, through the configured connection here.
   Dravel("2");
@@ -355,14 +355,14 @@ TEST_F(LookupServerTest, PosInitAttachesTheHostsHandleOnceAndKeepsItPastDone) {
   ASSERT_NE(BridgeState()._ixDB, nullptr);
   TixDB* db = BridgeState()._ixDB;
   EXPECT_TRUE(db->Database->Connected());
-  EXPECT_TRUE(log.Has(" | CreateDB: DBHandle=" + host.HandleText() + "; Result=True"));
+  EXPECT_TRUE(Log.Has(" | CreateDB: DBHandle=" + host.HandleText() + "; Result=True"));
   EXPECT_EQ(BridgeState().HostCallback, reinterpret_cast<THostCallback>(&standin::HostDatabase::Callback));
   EXPECT_EQ(GetPayerInvoiceTag("&Payer=2"), " <Invoice  INN=\"7701\"  Name=\"A&amp;B\" /> ");
   EXPECT_EQ(host.Calls, 0);  // the connection was alive: the host was not asked
   EXPECT_EQ(Attachments(), before);
 
   // A second PosInit replaces the callback and does not attach again.
-  log.Clear();
+  Log.Clear();
   EXPECT_TRUE(DoPosInit(GetCurrentDriver(), ("&callback=" + Address(&HostWithoutHandle) + "&DBHandle=12345").c_str()));
   EXPECT_EQ(BridgeState()._ixDB, db);
   EXPECT_EQ(BridgeState().HostCallback, &HostWithoutHandle);
@@ -378,7 +378,7 @@ TEST_F(LookupServerTest, PosInitWithoutKeysLeavesAnUnconnectedObject) {
   EXPECT_EQ(BridgeState().HostCallback, nullptr);
   ASSERT_NE(BridgeState()._ixDB, nullptr);
   EXPECT_FALSE(BridgeState()._ixDB->Database->Connected());
-  EXPECT_TRUE(log.Has(" | CreateDB: DBHandle=0; Result=False"));
+  EXPECT_TRUE(Log.Has(" | CreateDB: DBHandle=0; Result=False"));
   EXPECT_TRUE(LoggedStarting("EXCEPTION "));  // the empty settings' failure, through the exception list
 }
 
@@ -387,11 +387,11 @@ TEST_F(LookupServerTest, TheHostsCallbackAnswersALiveHandle) {
   ASSERT_TRUE(host.Attach(server.Dsn(), server.user, server.password));
   int before = Attachments();
   EXPECT_TRUE(DoPosInit(nullptr, ("&callback=" + standin::HostDatabase::CallbackText()).c_str()));
-  log.Clear();
+  Log.Clear();
   EXPECT_EQ(GetReasonTag("&reason_delete=1"), "<Reason  Id=\"1\" Code=\"R1\" Name=\"Ошибка кассира\" />");
   EXPECT_EQ(host.Calls, 1);
-  EXPECT_TRUE(log.Has(" | Addr(CallbackForm)=" + IntToHex8(std::atoi(standin::HostDatabase::CallbackText().c_str()))));
-  EXPECT_TRUE(log.Has(" | _ixDB.SetDBHandle: DBHandle=" + host.HandleText() + "; Result=True"));
+  EXPECT_TRUE(Log.Has(" | Addr(CallbackForm)=" + IntToHex8(std::atoi(standin::HostDatabase::CallbackText().c_str()))));
+  EXPECT_TRUE(Log.Has(" | _ixDB.SetDBHandle: DBHandle=" + host.HandleText() + "; Result=True"));
   EXPECT_FALSE(LoggedStarting("ReConnectToDB: dbname="));
   EXPECT_EQ(Attachments(), before);
   // Connected now: the next lookup does not ask again.
@@ -403,13 +403,13 @@ TEST_F(LookupServerTest, ACallbackAnsweringZeroFallsBackToTheConfiguredName) {
   Configure();
   BridgeState().DBCharSet = "UTF8";
   EXPECT_TRUE(DoPosInit(nullptr, ("&callback=" + Address(&HostWithoutHandle)).c_str()));
-  log.Clear();
+  Log.Clear();
   // In the configured character set.
   EXPECT_EQ(GetOrderExtNo(Driver, "&OrderId=101"), U8(u8"Заказ №101"));
   EXPECT_EQ(HostZeroCalls, 1);
-  EXPECT_TRUE(log.Has(" | _ixDB.SetDBHandle: DBHandle=0; Result=False"));
-  EXPECT_TRUE(log.Has("ReConnectToDB:: user_name=" + server.user + "; dbname=" + server.Dsn()));
-  EXPECT_TRUE(log.Has("ReConnectToDB: dbname=" + server.Dsn()));
+  EXPECT_TRUE(Log.Has(" | _ixDB.SetDBHandle: DBHandle=0; Result=False"));
+  EXPECT_TRUE(Log.Has("ReConnectToDB:: user_name=" + server.user + "; dbname=" + server.Dsn()));
+  EXPECT_TRUE(Log.Has("ReConnectToDB: dbname=" + server.Dsn()));
   ExpectNoPasswordLogged();
 }
 
@@ -424,10 +424,10 @@ TEST_F(LookupServerTest, AServerRestartIsRecoveredThroughTheCallback) {
   }
   Admin = std::make_unique<TixDB>();
   ASSERT_TRUE(Admin->ReConnectToDB(server.user, server.password, server.Dsn(), ""));
-  log.Clear();
+  Log.Clear();
   EXPECT_EQ(GetOrderExtNo(Driver, "&OrderId=100"), "EXT-100");
   EXPECT_EQ(host.Calls, 1);
-  EXPECT_TRUE(log.Has(" | _ixDB.SetDBHandle: DBHandle=" + host.HandleText() + "; Result=True"));
+  EXPECT_TRUE(Log.Has(" | _ixDB.SetDBHandle: DBHandle=" + host.HandleText() + "; Result=True"));
   EXPECT_EQ(BridgeState()._ixDB->Database->Handle(), host.Handle());
   ExpectNothingLeftOpen();
 }
@@ -439,7 +439,7 @@ TEST_F(LookupServerTest, AnUnreachableServerFailsTheDebtorTestWithThePendingErro
   EXPECT_TRUE(DoPosInit(nullptr, host.PosInitParams().c_str()));
   ServerBack back{server};
   ASSERT_TRUE(server.Control("stop"));
-  log.Clear();
+  Log.Clear();
   BridgeState().NonFiscalErrorPending = false;
   try {
     GetDocType(Driver, "&Payer=2");
@@ -449,7 +449,7 @@ TEST_F(LookupServerTest, AnUnreachableServerFailsTheDebtorTestWithThePendingErro
   }
   EXPECT_TRUE(BridgeState().NonFiscalErrorPending);
   EXPECT_EQ(BridgeState().NonFiscalErrorText, kDBReadErrorText);
-  EXPECT_TRUE(log.Has("GetDocType: result=Receipt"));  // written before the error goes on
+  EXPECT_TRUE(Log.Has("GetDocType: result=Receipt"));  // written before the error goes on
   EXPECT_GE(host.Calls, 1);
   // The text lookups log their failure and answer "".
   EXPECT_EQ(GetPayerInvoiceTag("&Payer=2"), "");

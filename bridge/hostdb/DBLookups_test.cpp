@@ -54,7 +54,7 @@ TEST_F(CustomPropertiesTest, EmailPhoneAndTheWish) {
   const std::string wish = "<CustomProp><Name>{2A8EF470-821B-43B6-B16E-2517DDD1F768}</Name><Data>1</Data></CustomProp>";
   DriverFile();
 
-  folder.Write("zolvane.ini", "[CustomProp]\r\nElectronicCheckDesirable=1\r\n");
+  Folder.Write("zolvane.ini", "[CustomProp]\r\nElectronicCheckDesirable=1\r\n");
   EXPECT_EQ(GetCustomProperties("&EMAIL= guest@example.com &Phone="),
             "<CustomProperties>" + email + "guest@example.com" + end + wish + "</CustomProperties>");
   EXPECT_EQ(GetCustomProperties("&Phone=8 916 123 45 67"),
@@ -65,7 +65,7 @@ TEST_F(CustomPropertiesTest, EmailPhoneAndTheWish) {
 
   // The setting is read at every call; 0, missing or not a number: no wish.
   for (const char* ini : {"[CustomProp]\r\nElectronicCheckDesirable=0\r\n", "", "[CustomProp]\r\nElectronicCheckDesirable=x\r\n"}) {
-    folder.Write("zolvane.ini", ini);
+    Folder.Write("zolvane.ini", ini);
     EXPECT_EQ(GetCustomProperties("&EMAIL=a@b.ru&Phone=9161234567"),
               "<CustomProperties>" + email + "a@b.ru" + end + phone + "+79161234567" + end + "</CustomProperties>");
   }

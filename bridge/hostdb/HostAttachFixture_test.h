@@ -1,6 +1,7 @@
-// The fixture of the host-attachment and lookup tests: the printing tests' kit fixture, with the library's
-// own ini (zolvane.ini of the folder) as the default ini and "kassa.ini" as the driver file read last; the
-// bridge state, the host's attachment with it, is fresh at the start and freed at the end of a test.
+// The fixture of the host-attachment and lookup tests: the printing fixture (print/PrintingFixture_test.h),
+// with the library's own ini (zolvane.ini of the folder) as the default ini and "kassa.ini" as the driver
+// file read last; the bridge state, the host's attachment with it, is fresh at the start and freed at the
+// end of a test.
 #pragma once
 
 #include <string>
@@ -16,7 +17,7 @@ class HostAttachTest : public PrintingTest {
   void SetUp() override {
     PrintingTest::SetUp();
     SetDefaultIniFileName(GetDllIniFileName());
-    BridgeState().FiscRegIniFileName = folder.Path("kassa.ini");
+    BridgeState().FiscRegIniFileName = Folder.Path("kassa.ini");
   }
   void TearDown() override {
     PrintingTest::TearDown();
@@ -25,7 +26,7 @@ class HostAttachTest : public PrintingTest {
   }
 
   // "DravelWithOutDB" of the library's own ini.
-  void Dravel(const std::string& Value) { folder.Write("zolvane.ini", "[Dravel]\r\nDravelWithOutDB=" + Value + "\r\n"); }
+  void Dravel(const std::string& Value) { Folder.Write("zolvane.ini", "[Dravel]\r\nDravelWithOutDB=" + Value + "\r\n"); }
   // The driver file read last, with the given sections after "Main".
-  void DriverFile(const std::string& Sections = "") { folder.Write("kassa.ini", "[Main]\r\nDriverName=fr0\r\n" + Sections); }
+  void DriverFile(const std::string& Sections = "") { Folder.Write("kassa.ini", "[Main]\r\nDriverName=fr0\r\n" + Sections); }
 };

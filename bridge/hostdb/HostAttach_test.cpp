@@ -28,18 +28,18 @@ TEST_F(HostAttachTest, DatabaseLessModeIsExactlyOneAndReadAfreshAtEveryCall) {
                {"[Dravel]\r\nDravelWithOutDB=0\r\n", false},
                {"[Dravel]\r\nDravelWithOutDB=yes\r\n", false},
                {"[Other]\r\nDravelWithOutDB=1\r\n", false}};
-  log.MsgLevel = kLevelDebug;
+  Log.MsgLevel = kLevelDebug;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.File ? c.File : "no file");
-    if (c.File) folder.Write("zolvane.ini", c.File);
-    log.Clear();
+    if (c.File) Folder.Write("zolvane.ini", c.File);
+    Log.Clear();
     bool flag = !c.WithOut;
     EXPECT_EQ(AlwaysTrueWhenDravelWithOutDB(flag), c.WithOut);
     EXPECT_EQ(flag, c.WithOut);
     EXPECT_EQ(WithOutDB(), c.WithOut);
     EXPECT_EQ(IsDravelWithOutDB(), c.WithOut);
     std::string line = std::string("AlwaysTrueWhenDravelWithOutDB Result=") + (c.WithOut ? "True" : "False");
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{line, line}));
+    EXPECT_EQ(Log.Lines(), (std::vector<std::string>{line, line}));
   }
 }
 
@@ -50,7 +50,7 @@ TEST_F(HostAttachTest, PosInitBeforeInitKeepsTheCallbackAndPassesNothingOn) {
   EXPECT_EQ(BridgeState().HostCallback, &HostA);
   // Database-less: no database object, whatever the handle.
   EXPECT_EQ(BridgeState()._ixDB, nullptr);
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"[PosInit] :: CALL. ", "[PosInit] :: CALL. ParamStr = " + params,
+  EXPECT_EQ(Log.Lines(), (std::vector<std::string>{"[PosInit] :: CALL. ", "[PosInit] :: CALL. ParamStr = " + params,
                                                     "Length=" + std::to_string(params.size()),
                                                     "[PosInit] :: EXIT. Result = True"}));
 }
@@ -99,7 +99,7 @@ TEST_F(HostAttachTest, DatabaseLessLookupsAnswerEmptyAndMakeNoDatabaseObject) {
   EXPECT_EQ(GetDocType(D, "&CMD= cashinput &Payer=2"), "CashInOut");
   EXPECT_EQ(GetDocType(D, "&typecheck=-1&Payer=2"), "Deletion");
   EXPECT_EQ(BridgeState()._ixDB, nullptr);
-  EXPECT_EQ(log.Text().find("MakeQuery"), std::string::npos);
+  EXPECT_EQ(Log.Text().find("MakeQuery"), std::string::npos);
 }
 
 }  // namespace

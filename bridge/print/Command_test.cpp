@@ -27,7 +27,7 @@ class CommandTest : public PrintingTest {
     SetDefaultIniFileName("");
   }
   TFiscRegDriver* Start(const std::string& MainLines = "CutAfterPrint=0\r\n", const std::string& ZolvaneIni = "") {
-    folder.Write("zolvane.ini", "[Dravel]\r\nDravelWithOutDB=1\r\n" + ZolvaneIni);
+    Folder.Write("zolvane.ini", "[Dravel]\r\nDravelWithOutDB=1\r\n" + ZolvaneIni);
     TFiscRegDriver* d = Init(MainLines);
     fr().Answer.LastDocNum = 41;
     fr().Answer.LastReceiptNum = 7;
@@ -64,7 +64,7 @@ TEST_F(CommandTest, ReceiptNumbersCountOnlyWithGetNextBill) {
   EXPECT_EQ(Run(d, "&CMD=GETCURRENTBILL"), 0);
   EXPECT_EQ(Buffer, "&CMD=GETCURRENTBILL&BILL=44&ReceiptNum=10");
   EXPECT_EQ(d->PendingBills, 2);
-  EXPECT_TRUE(log.Has("[Command]: UPD ParamStr = &CMD=GETCURRENTBILL&BILL=44&ReceiptNum=10"));
+  EXPECT_TRUE(Log.Has("[Command]: UPD ParamStr = &CMD=GETCURRENTBILL&BILL=44&ReceiptNum=10"));
   // A closing returns the count to 0; the register now reports the numbers it has used.
   EXPECT_EQ(Run(d, "&CMD=CASHINPUT&SUM=1&ReceiptInstanceGUID=G1"), 0);
   EXPECT_EQ(d->PendingBills, 0);
@@ -81,7 +81,7 @@ TEST_F(CommandTest, GetCurrentBillReadsItsZeroSwitchesAfreshAndGetNextBillIgnore
   EXPECT_EQ(Buffer, "&CMD=GETCURRENTBILL&BILL=0&ReceiptNum=12");
   EXPECT_EQ(Run(d, "&CMD=GETNEXTBILL"), 0);
   EXPECT_EQ(Buffer, "&CMD=GETNEXTBILL&BILL=46&ReceiptNum=12&SERIALNUMBER=0128000000012345");
-  folder.Write("zolvane.ini", "[Dravel]\r\nDravelWithOutDB=1\r\n[GETCURRENTBILL]\r\nReceiptNumAlwaysZero=1\r\n");
+  Folder.Write("zolvane.ini", "[Dravel]\r\nDravelWithOutDB=1\r\n[GETCURRENTBILL]\r\nReceiptNumAlwaysZero=1\r\n");
   EXPECT_EQ(Run(d, "&CMD=GETCURRENTBILL"), 0);
   EXPECT_EQ(Buffer, "&CMD=GETCURRENTBILL&BILL=47&ReceiptNum=0");
 }
@@ -93,9 +93,9 @@ TEST_F(CommandTest, FailedSerialNumberQueryAnswers999AndCountsNothing) {
   EXPECT_EQ(Buffer, "&CMD=GETNEXTBILL") << "untouched";
   EXPECT_EQ(d->PendingBills, 0);
   EXPECT_EQ(d->LastResultText, "Bug in the lower dirver");
-  EXPECT_EQ(log.LinesStarting("[Command]: Error in the lower driver: ").size(), 1u);
-  EXPECT_TRUE(log.Has("[Command]: Bug in the lower dirver"));
-  EXPECT_TRUE(log.Has("[Command]: Result = 999"));
+  EXPECT_EQ(Log.LinesStarting("[Command]: Error in the lower driver: ").size(), 1u);
+  EXPECT_TRUE(Log.Has("[Command]: Bug in the lower dirver"));
+  EXPECT_TRUE(Log.Has("[Command]: Result = 999"));
 }
 
 TEST_F(CommandTest, CurrentGlobalIdAndTheFinalRequest) {
@@ -136,9 +136,9 @@ TEST_F(CommandTest, AnyCommandRemovesTheInstanceOnTheFinalRequestButNotOnAnUnini
   EXPECT_NE(GetReceiptList()->GuidFind("G2"), nullptr);
   d->Initialized = false;
   d->LastResultText = "before";
-  log.Clear();
+  Log.Clear();
   EXPECT_EQ(Run(d, "&CMD=GETNEXTBILL&ReceiptInstanceGUID=G2&isFinalRequest=1"), 999);
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"*", "Command (&CMD=GETNEXTBILL&ReceiptInstanceGUID=G2&isFinalRequest=1)"}));
+  EXPECT_EQ(Log.Lines(), (std::vector<std::string>{"*", "Command (&CMD=GETNEXTBILL&ReceiptInstanceGUID=G2&isFinalRequest=1)"}));
   EXPECT_EQ(Buffer, "&CMD=GETNEXTBILL&ReceiptInstanceGUID=G2&isFinalRequest=1");
   EXPECT_NE(GetReceiptList()->GuidFind("G2"), nullptr);
   EXPECT_EQ(d->LastResultText, "");
@@ -162,7 +162,7 @@ TEST_F(CommandTest, PrintsCutsBarcodesDrawerAndControlTape) {
                               R"(</TextBlock><BarCode Width="2"  Height="100"  Type="Code-39"  TextPosition="Bottom"  CorrectionLevel="15%"  Value = "4601234567890"/></Unfiscal>)",
                           R"(<Unfiscal Slip="0" CutAfter="0">)" + tb + "</TextBlock></Unfiscal>",
                       }));
-  EXPECT_TRUE(log.Has("[Command]: BarCode = "));
+  EXPECT_TRUE(Log.Has("[Command]: BarCode = "));
   fr().UnfiscalResult = 7;
   EXPECT_EQ(Run(d, "&CMD=CUTCHECK"), 7);
   EXPECT_EQ(d->LastResultText, "7");
@@ -185,7 +185,7 @@ TEST_F(CommandTest, PrintsCutsBarcodesDrawerAndControlTape) {
   EXPECT_EQ(fr().MenuOperations[2].Operation, fr().MenuOperations[1].Operation);
   for (const zvtest::MenuCall& m : fr().MenuOperations) EXPECT_EQ(m.Param, 0);
   EXPECT_EQ(d->LastResultText, "");
-  EXPECT_TRUE(log.Has("[Command]: ZFKMenuOperation = 33"));
+  EXPECT_TRUE(Log.Has("[Command]: ZFKMenuOperation = 33"));
 }
 
 TEST_F(CommandTest, CutCheckUnderCutAfterPrintPrintsNothing) {
@@ -200,10 +200,10 @@ TEST_F(CommandTest, CutCheckUnderCutAfterPrintPrintsNothing) {
 TEST_F(CommandTest, WithoutTheMenuEntryTheControlTapeAnswers999) {
   std::set<std::string> entries = zvtest::kAllEntries;
   entries.erase("ZFKMenuOperation");
-  folder.Write("zolvane.ini", "[Dravel]\r\nDravelWithOutDB=1\r\n");
+  Folder.Write("zolvane.ini", "[Dravel]\r\nDravelWithOutDB=1\r\n");
   TFiscRegDriver* d = Init("", entries);
   EXPECT_EQ(Run(d, "&CMD=PRINTCONTROLTAPE"), 999);
-  EXPECT_TRUE(log.Has(std::string("[Command]:") + kPrintControlTape));
+  EXPECT_TRUE(Log.Has(std::string("[Command]:") + kPrintControlTape));
   EXPECT_EQ(d->LastResultText, "");
 }
 
@@ -230,15 +230,15 @@ TEST_F(CommandTest, CashDepositsAndWithdrawalsAreClosedReceipts) {
   EXPECT_NE(Documents()[1].find("15050"), std::string::npos);
   EXPECT_EQ(Documents()[1].find("-15050"), std::string::npos);
   EXPECT_EQ(Buffer, "&CMD=cashinput&SUM=150.5&ReceiptInstanceGUID=G2") << "not written back";
-  EXPECT_TRUE(log.Has("[Command]: SUM = -150.5"));
-  EXPECT_TRUE(log.Has("[Command]: CASHINPUT; Result = 5"));
+  EXPECT_TRUE(Log.Has("[Command]: SUM = -150.5"));
+  EXPECT_TRUE(Log.Has("[Command]: CASHINPUT; Result = 5"));
   EXPECT_NE(GetReceiptList()->GuidFind("G1"), nullptr) << "listed until a final request";
 }
 
 TEST_F(CommandTest, CashDepositWithANegativePauseSettingPausesNotAtAll) {
   TFiscRegDriver* d = Start("FRSleep=-5\r\n");
   EXPECT_EQ(Run(d, "&CMD=CASHINPUT&SUM=1&ReceiptInstanceGUID=G1"), 0);
-  EXPECT_EQ(env.Sleeps, std::vector<uint32_t>{0});
+  EXPECT_EQ(Env.Sleeps, std::vector<uint32_t>{0});
 }
 
 TEST_F(CommandTest, CheckMarkingLeavesOnlyResultAndMessageAndRemovesNoInstance) {
@@ -316,12 +316,12 @@ TEST_F(CommandTest, ValuesFromTheRegisterAreWrittenBackWithinTheBoundTheHostSize
     for (const std::string& key : c.Keys) size += 1 + key.size() + 1 + kRegisterValueBound;
     std::vector<char> host(size + 8192, '#');  // the host's buffer, then a guard
     std::memcpy(host.data(), c.Params.c_str(), c.Params.size() + 1);
-    log.Clear();
+    Log.Clear();
     EXPECT_EQ(DoCommand(d, host.data()), 0);
     EXPECT_EQ(std::string(host.data()), c.Written);
     EXPECT_EQ(std::string(host.data() + size, 8192), std::string(8192, '#')) << "the guard after the buffer";
     std::vector<std::string> errors;
-    for (const auto& [level, message] : log.Entries())
+    for (const auto& [level, message] : Log.Entries())
       if (level == kLevelError) errors.push_back(message);
     EXPECT_EQ(errors, c.Cut);
   }

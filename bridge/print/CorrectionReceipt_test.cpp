@@ -12,7 +12,7 @@ namespace {
 
 class CorrectionReceiptTest : public PrintingTest {
  protected:
-  void Template(const std::string& Utf8) { folder.Write(kCorrectionReceiptFile, Utf8); }
+  void Template(const std::string& Utf8) { Folder.Write(kCorrectionReceiptFile, Utf8); }
 };
 
 TEST_F(CorrectionReceiptTest, PlaceholdersFilledWithoutRegardToCaseHostKeysFirstStationLast) {
@@ -30,11 +30,11 @@ TEST_F(CorrectionReceiptTest, PlaceholdersFilledWithoutRegardToCaseHostKeysFirst
   EXPECT_EQ(fr().Documents[0].BufferSize, 0);
   EXPECT_EQ(fr().Documents[0].FieldsFilled, 0);
   EXPECT_TRUE(fr().Documents[0].StatusFresh);
-  EXPECT_TRUE(env.Sleeps.empty()) << "no busy wait, no pause";
+  EXPECT_TRUE(Env.Sleeps.empty()) << "no busy wait, no pause";
   EXPECT_EQ(fr().Masks.size(), 0u);
-  EXPECT_TRUE(log.Has("[PrintCorrectionReceipt]: Param = SUM; Val = 10.50"));
-  EXPECT_TRUE(log.Has("[PrintCorrectionReceipt]: StationId = S&amp;1"));
-  EXPECT_TRUE(log.Has("[PrintCorrectionReceipt]: ZFKFiscalDocumentResult = 0"));
+  EXPECT_TRUE(Log.Has("[PrintCorrectionReceipt]: Param = SUM; Val = 10.50"));
+  EXPECT_TRUE(Log.Has("[PrintCorrectionReceipt]: StationId = S&amp;1"));
+  EXPECT_TRUE(Log.Has("[PrintCorrectionReceipt]: ZFKFiscalDocumentResult = 0"));
 }
 
 // A host string of many thousands of keys: each one is logged and fills its placeholders, in pair order,
@@ -49,7 +49,7 @@ TEST_F(CorrectionReceiptTest, ManyThousandKeysEachFillTheirPlaceholders) {
   EXPECT_EQ(DoPrintCorrectionReceipt(d, params.c_str()), 0);
   EXPECT_EQ(Documents(), std::vector<std::string>{
                              "<C a=\"v1&\" b=\"v10000&\" c=\"v20000&\" t=\"first\" l=\"{{k1}}\" s=\"77\"/>"});
-  std::vector<std::string> lines = log.LinesStarting("[PrintCorrectionReceipt]: Param = ");
+  std::vector<std::string> lines = Log.LinesStarting("[PrintCorrectionReceipt]: Param = ");
   ASSERT_EQ(lines.size(), static_cast<size_t>(n + 3));
   EXPECT_EQ(lines[0], "[PrintCorrectionReceipt]: Param = TWICE; Val = first");
   for (int i = 1; i <= n; ++i)
@@ -73,7 +73,7 @@ TEST_F(CorrectionReceiptTest, MissingTemplateGives999AndSendsNothing) {
   TFiscRegDriver* d = Init("");
   EXPECT_EQ(DoPrintCorrectionReceipt(d, "&A=1"), 999);
   EXPECT_TRUE(fr().Documents.empty());
-  std::vector<std::string> lines = log.Lines();
+  std::vector<std::string> lines = Log.Lines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "[PrintCorrectionReceipt]: ParamStr = &A=1");
   EXPECT_EQ(lines[1].rfind("[PrintCorrectionReceipt]: FileName = ", 0), 0u);
@@ -87,7 +87,7 @@ TEST_F(CorrectionReceiptTest, WithoutTheEntryOrWithoutADriverNothingIsSent) {
   TFiscRegDriver* d = Init("", entries);
   Template("<C/>");
   EXPECT_EQ(DoPrintCorrectionReceipt(d, ""), 999);
-  EXPECT_FALSE(log.Has("[PrintCorrectionReceipt]: ZFKFiscalDocumentResult = 999"));
+  EXPECT_FALSE(Log.Has("[PrintCorrectionReceipt]: ZFKFiscalDocumentResult = 999"));
   EXPECT_EQ(DoPrintCorrectionReceipt(nullptr, ""), 999);
   EXPECT_TRUE(fr().Documents.empty());
 }

@@ -39,9 +39,9 @@ TEST_F(CreateOrderTest, DocumentWholeUnderOneNewGuidWithItsOwnAnswerBuffer) {
   EXPECT_TRUE(call.BufferBlank);
   EXPECT_TRUE(call.StatusFresh);
   EXPECT_EQ(call.FieldsFilled, 0);
-  EXPECT_EQ(env.Sleeps, std::vector<uint32_t>{35});
-  EXPECT_TRUE(log.Has("ZdfkCreateOrder : XMLBuffer=<Answer><DocumentInfo GlobalId=\"A-17\"/></Answer>"));
-  EXPECT_TRUE(log.Has("ZdfkCreateOrder : ResultValue = A-17; Result =True"));
+  EXPECT_EQ(Env.Sleeps, std::vector<uint32_t>{35});
+  EXPECT_TRUE(Log.Has("ZdfkCreateOrder : XMLBuffer=<Answer><DocumentInfo GlobalId=\"A-17\"/></Answer>"));
+  EXPECT_TRUE(Log.Has("ZdfkCreateOrder : ResultValue = A-17; Result =True"));
   EXPECT_EQ(d->LastResultText, "0") << "untouched since the initialisation";
 }
 
@@ -84,7 +84,7 @@ TEST_F(CreateOrderTest, WhatTheAnswerGives) {
     std::string value = "stale";
     ZdfkCreateOrder(d, "", value);
     EXPECT_EQ(value, c.Value);
-    EXPECT_TRUE(log.Has(c.Line));
+    EXPECT_TRUE(Log.Has(c.Line));
   }
 }
 
@@ -95,8 +95,8 @@ TEST_F(CreateOrderTest, RefusalLogsTheLastErrorTextAndReadsNoAnswer) {
   std::string value;
   ZdfkCreateOrder(d, "", value);
   EXPECT_EQ(value, "");
-  EXPECT_EQ(log.LinesStarting("ZdfkCreateOrder : ErrorMessage = ").size(), 1u);
-  EXPECT_FALSE(log.Has("ZdfkCreateOrder : Buf CALL"));
+  EXPECT_EQ(Log.LinesStarting("ZdfkCreateOrder : ErrorMessage = ").size(), 1u);
+  EXPECT_FALSE(Log.Has("ZdfkCreateOrder : Buf CALL"));
 }
 
 TEST_F(CreateOrderTest, AnswerThatIsNotXmlIsLogged) {
@@ -105,7 +105,7 @@ TEST_F(CreateOrderTest, AnswerThatIsNotXmlIsLogged) {
   std::string value;
   ZdfkCreateOrder(d, "", value);
   EXPECT_EQ(value, "");
-  EXPECT_EQ(log.LinesStarting("ZdfkCreateOrder : Error: ").size(), 1u);
+  EXPECT_EQ(Log.LinesStarting("ZdfkCreateOrder : Error: ").size(), 1u);
 }
 
 TEST_F(CreateOrderTest, WithoutTheDocumentEntryNothingIsSent) {
@@ -115,9 +115,9 @@ TEST_F(CreateOrderTest, WithoutTheDocumentEntryNothingIsSent) {
   std::string value = "stale";
   ZdfkCreateOrder(d, "", value);
   EXPECT_EQ(value, "");
-  EXPECT_TRUE(env.Sleeps.empty());
-  EXPECT_TRUE(log.Has("[ZdfkCreateOrder]: End WaitForBusy"));
-  EXPECT_TRUE(log.Has("ZdfkCreateOrder : ResultValue = ; Result =False"));
+  EXPECT_TRUE(Env.Sleeps.empty());
+  EXPECT_TRUE(Log.Has("[ZdfkCreateOrder]: End WaitForBusy"));
+  EXPECT_TRUE(Log.Has("ZdfkCreateOrder : ResultValue = ; Result =False"));
 }
 
 TEST_F(CreateOrderTest, ErrorOfTheLowerDriverReachesTheCaller) {

@@ -50,7 +50,7 @@ TEST_F(ReportsTest, ResultsAndTheDrawer) {
     EXPECT_EQ(PrintUniReport(d, c.Type, ""), c.Result);
     EXPECT_EQ(d->LastResultText, std::to_string(c.Code));
     EXPECT_EQ(fr().Drawers, c.Drawers);
-    EXPECT_TRUE(log.Has("[PrintUniReport " + std::string(c.Type == rtX ? "X" : c.Type == rtZ ? "Z" : "OpenShiftReport") +
+    EXPECT_TRUE(Log.Has("[PrintUniReport " + std::string(c.Type == rtX ? "X" : c.Type == rtZ ? "Z" : "OpenShiftReport") +
                         "]: result = " + std::to_string(c.Result)));
     EXPECT_EQ(fr().Documents.size(), 1u);
   }
@@ -70,9 +70,9 @@ TEST_F(ReportsTest, DocumentWholeWithHostOperatorEscapedOnceAndNoLogo) {
   uint32_t buffer = call.Status.XMLBuffer;  // packed: copied before it is compared
   EXPECT_EQ(buffer, 0u);
   EXPECT_EQ(fr().Numbers, std::set<int32_t>{1});
-  EXPECT_TRUE(env.Sleeps.empty()) << "no pause before a report";
-  EXPECT_EQ(log.Lines().front(), "[PrintUniReport Z]: ParamStr = &CASHIERNAME=Кафе /A Ко&CASHIERCODE=\"7\"");
-  EXPECT_TRUE(log.Has("[PrintUniReport Z]: ZFKFiscalDocumentResult = 0"));
+  EXPECT_TRUE(Env.Sleeps.empty()) << "no pause before a report";
+  EXPECT_EQ(Log.Lines().front(), "[PrintUniReport Z]: ParamStr = &CASHIERNAME=Кафе /A Ко&CASHIERCODE=\"7\"");
+  EXPECT_TRUE(Log.Has("[PrintUniReport Z]: ZFKFiscalDocumentResult = 0"));
 }
 
 TEST_F(ReportsTest, EachExportNamesItsReportType) {
@@ -90,7 +90,7 @@ TEST_F(ReportsTest, UninitialisedDriverAnswers999WithoutALogLine) {
   d->LastResultText = "kept";
   EXPECT_EQ(PrintUniReport(d, rtX, "&A=1"), 999);
   EXPECT_EQ(PrintUniReport(nullptr, rtZ, "&A=1"), 999);
-  EXPECT_EQ(log.Text(), "");
+  EXPECT_EQ(Log.Text(), "");
   EXPECT_EQ(d->LastResultText, "kept");
   EXPECT_TRUE(fr().Documents.empty());
 }
@@ -102,7 +102,7 @@ TEST_F(ReportsTest, WithoutTheDocumentEntryOnlyTheParamStrLineAndTheWait) {
   d->LastResultText = "kept";
   EXPECT_EQ(PrintUniReport(d, rtX, ""), 999);
   EXPECT_EQ(d->LastResultText, "kept");
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"[PrintUniReport X]: ParamStr = ", "[WaitBusy]: Begin",
+  EXPECT_EQ(Log.Lines(), (std::vector<std::string>{"[PrintUniReport X]: ParamStr = ", "[WaitBusy]: Begin",
                                                    "[WaitBusy]: Driver is not Busy", "[WaitBusy]: End"}));
   EXPECT_TRUE(fr().Drawers.empty());
 }

@@ -135,18 +135,18 @@ TEST_F(UnfiscalTest, BlockGoesInUtf8AfterTheBusyWaitAndTheConfiguredPause) {
   EXPECT_EQ(DoPrintLine(d, "Привет", ""), 0);
   ASSERT_EQ(fr().Prints.size(), 1u);
   EXPECT_NE(fr().Prints[0].Block.find(U8(u8"<![CDATA[Привет]]>")), std::string::npos);
-  EXPECT_EQ(env.Sleeps, (std::vector<uint32_t>{1000, 35}));
-  std::vector<std::string> lines = log.Lines();
+  EXPECT_EQ(Env.Sleeps, (std::vector<uint32_t>{1000, 35}));
+  std::vector<std::string> lines = Log.Lines();
   auto at = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) - lines.begin(); };
   EXPECT_LT(at("[UnfiscalPrint]: Begin WaitForBusy"), at("[UnfiscalPrint]: End WaitForBusy"));
   EXPECT_LT(at("[UnfiscalPrint]: End WaitForBusy"), at("[UnfiscalPrint]: ZFKUnfiscalPrint is ready"));
-  EXPECT_TRUE(log.Has("[PrintLine]: ZFKUnfiscalPrintResult = 0"));
+  EXPECT_TRUE(Log.Has("[PrintLine]: ZFKUnfiscalPrintResult = 0"));
 }
 
 TEST_F(UnfiscalTest, NegativePauseSettingPausesNotAtAll) {
   TFiscRegDriver* d = Init(Noc + "FRSleep=-5\r\n");
   EXPECT_EQ(DoPrintLine(d, "x", ""), 0);
-  EXPECT_EQ(env.Sleeps, std::vector<uint32_t>{0});
+  EXPECT_EQ(Env.Sleeps, std::vector<uint32_t>{0});
 }
 
 TEST_F(UnfiscalTest, RefusedPrintGivesItsCodeAndLeavesItAsTheLastResult) {
@@ -169,7 +169,7 @@ TEST_F(UnfiscalTest, WithoutThePrintEntryNothingIsSentAndTheCallerStores999) {
   entries.erase("ZFKUnfiscalPrint");
   TFiscRegDriver* d = Init(Noc + "FRSleep=35\r\n", entries);
   EXPECT_EQ(UnfiscalPrint(d, "x", "", 0), 999);
-  EXPECT_TRUE(env.Sleeps.empty());
+  EXPECT_TRUE(Env.Sleeps.empty());
   d->LastResultText = "before";
   EXPECT_EQ(DoPrintLine(d, "x", ""), 999);
   EXPECT_EQ(d->LastResultText, "999");
@@ -187,7 +187,7 @@ TEST_F(UnfiscalTest, UninitialisedOrMissingDriverAnswers999WithoutALogLine) {
   EXPECT_EQ(DoPrintLine(nullptr, "x", ""), 999);
   EXPECT_EQ(DoPrintText(nullptr, nullptr, nullptr), 999);
   EXPECT_EQ(d->LastResultText, "kept");
-  EXPECT_EQ(log.Text(), "");
+  EXPECT_EQ(Log.Text(), "");
   EXPECT_TRUE(Blocks().empty());
 }
 
@@ -205,8 +205,8 @@ TEST_F(UnfiscalTest, TextThatIsNotXmlIsRecordedAsAFailedLoad) {
   CreateIBExceptionList();
   EXPECT_EQ(DoPrintText(d, "Hello", ""), 0);
   FreeIBExceptionList();
-  EXPECT_NE(log.Text().find("PROCNAME=PrintTextAsPreparedXml"), std::string::npos);
-  EXPECT_FALSE(log.Has("PrintTextAsPreparedXml : XML load true"));
+  EXPECT_NE(Log.Text().find("PROCNAME=PrintTextAsPreparedXml"), std::string::npos);
+  EXPECT_FALSE(Log.Has("PrintTextAsPreparedXml : XML load true"));
   EXPECT_EQ(Blocks(), (std::vector<std::string>{Block(0, CData("Hello"))}));
 }
 
@@ -226,12 +226,12 @@ TEST_F(UnfiscalTest, TextWithoutARootElementIsPlainTextWithoutAnExceptionRecord)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
     fr().Prints.clear();
-    log.Clear();
+    Log.Clear();
     CreateIBExceptionList();
     EXPECT_EQ(DoPrintText(d, c.Text, ""), 0);
     FreeIBExceptionList();
-    EXPECT_EQ(log.Text().find("PROCNAME=PrintTextAsPreparedXml"), std::string::npos) << log.Text();
-    EXPECT_TRUE(log.Has("PrintTextAsPreparedXml : XML load true"));
+    EXPECT_EQ(Log.Text().find("PROCNAME=PrintTextAsPreparedXml"), std::string::npos) << Log.Text();
+    EXPECT_TRUE(Log.Has("PrintTextAsPreparedXml : XML load true"));
     EXPECT_EQ(Blocks(), std::vector<std::string>{c.Block});
   }
 }
@@ -244,9 +244,9 @@ TEST_F(UnfiscalTest, PreparedBlockKeepsTheMessageOfItsOwnFailure) {
   EXPECT_TRUE(PrintTextAsPreparedXml("<Unfiscal/>", result));
   EXPECT_EQ(result, 33);
   EXPECT_EQ(d->LastResultText, "33");
-  EXPECT_TRUE(log.Has("PrintTextAsPreparedXml : XML load true"));
-  EXPECT_TRUE(log.Has("[UnfiscalPrintPreparedXML]: UnfiscalXML = <Unfiscal/>"));
-  EXPECT_TRUE(log.Has("[UnfiscalPrintPreparedXML]: ZFKUnfiscalPrintResult = 33"));
+  EXPECT_TRUE(Log.Has("PrintTextAsPreparedXml : XML load true"));
+  EXPECT_TRUE(Log.Has("[UnfiscalPrintPreparedXML]: UnfiscalXML = <Unfiscal/>"));
+  EXPECT_TRUE(Log.Has("[UnfiscalPrintPreparedXML]: ZFKUnfiscalPrintResult = 33"));
 }
 
 TEST_F(UnfiscalTest, BarcodeValueGivenByTheCallerLeavesTheMarkers) {
@@ -258,7 +258,7 @@ TEST_F(UnfiscalTest, BarcodeValueGivenByTheCallerLeavesTheMarkers) {
 
 TEST_F(UnfiscalTest, DiscOrPremOnlyLogsItsArguments) {
   EXPECT_EQ(DoDisc_OR_Prem(-12.5, 3, "C1", "Скидка", "&A=1"), 0);
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"[Disc_OR_Prem]: Sum = -12.5", "[Disc_OR_Prem]: SumItem = 3",
+  EXPECT_EQ(Log.Lines(), (std::vector<std::string>{"[Disc_OR_Prem]: Sum = -12.5", "[Disc_OR_Prem]: SumItem = 3",
                                                    "[Disc_OR_Prem]: Code = C1", "[Disc_OR_Prem]: Name = Скидка",
                                                    "[Disc_OR_Prem]: ParamStr = &A=1"}));
 }

@@ -71,11 +71,11 @@ std::vector<simfr::JournalEntry> Journal(const zvtest::TempFolder& folder, const
 class MarkingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    env_.ModuleFile = folder_.Path(kOwnName);
-    env_.NowValue = zplat::EncodeDateTime(2024, 3, 5, 14, 7, 9, 600);
+    Env.ModuleFile = Folder.Path(kOwnName);
+    Env.NowValue = zplat::EncodeDateTime(2024, 3, 5, 14, 7, 9, 600);
     ResetBridgeState();
     BridgeStart();
-    log_.Clear();
+    Log.Clear();
   }
   void TearDown() override {
     DoDone();
@@ -83,40 +83,40 @@ class MarkingTest : public ::testing::Test {
   }
 
   // The stand-in beside this library, answering `answer` (UTF-8), or leaving the pointer empty.
-  void PlaceStandIn(const char* built = ZV_TRUEMARK_PATH) { Install(folder_, built, kTrueMarkLibraryName); }
-  void Answer(const std::string& answer) { folder_.Write("TrueMarkCheckAccessMode.scenario", "Answer=" + answer + "\n"); }
-  void NoAnswer() { folder_.Write("TrueMarkCheckAccessMode.scenario", "# no answer\n"); }
-  std::vector<simfr::JournalEntry> Requests() const { return Journal(folder_, "TrueMarkCheckAccessMode"); }
+  void PlaceStandIn(const char* built = ZV_TRUEMARK_PATH) { Install(Folder, built, kTrueMarkLibraryName); }
+  void Answer(const std::string& answer) { Folder.Write("TrueMarkCheckAccessMode.scenario", "Answer=" + answer + "\n"); }
+  void NoAnswer() { Folder.Write("TrueMarkCheckAccessMode.scenario", "# no answer\n"); }
+  std::vector<simfr::JournalEntry> Requests() const { return Journal(Folder, "TrueMarkCheckAccessMode"); }
 
   // A real lower driver (the simulated register) initialised from the folder. Its library is copied once:
   // a library may stay mapped after it is freed, and must not be overwritten then.
   void InitRegister(const std::string& mainLines = "", const char* built = ZV_SIMFR_PATH) {
     std::string lib = std::string("reg") + kLibSuffix;
-    if (!zvtest::TempFolder::Exists(folder_.Path(lib))) Install(folder_, built, lib);
-    folder_.Write("reg.ini", "[Main]\r\nDriverName=" + folder_.Path(lib) + "\r\nParamXMLFile=" +
-                                 folder_.Path("paramxml.xml") + "\r\n" + mainLines);
-    folder_.Write("paramxml.xml", "<xmlConfig></xmlConfig>");
+    if (!zvtest::TempFolder::Exists(Folder.Path(lib))) Install(Folder, built, lib);
+    Folder.Write("reg.ini", "[Main]\r\nDriverName=" + Folder.Path(lib) + "\r\nParamXMLFile=" +
+                                 Folder.Path("paramxml.xml") + "\r\n" + mainLines);
+    Folder.Write("paramxml.xml", "<xmlConfig></xmlConfig>");
     ASSERT_TRUE(InitFisc("reg.ini"));  // looked for beside this library
   }
 
   // The register's scenario; read afresh at every call.
-  void Register(const std::string& scenario) { folder_.Write("reg.scenario", scenario); }
+  void Register(const std::string& scenario) { Folder.Write("reg.scenario", scenario); }
   std::vector<simfr::JournalEntry> Documents() const {
     std::vector<simfr::JournalEntry> out;
-    for (const auto& e : Journal(folder_, "reg"))
+    for (const auto& e : Journal(Folder, "reg"))
       if (e.Call == "ZFKFiscalDocument") out.push_back(e);
     return out;
   }
   // The log lines from CHECKMARKING's first on.
   std::vector<std::string> CheckMarkingLines() {
-    std::vector<std::string> lines = log_.Lines();
+    std::vector<std::string> lines = Log.Lines();
     auto first = std::find(lines.begin(), lines.end(), "CheckMarking :: CALL");
     return std::vector<std::string>(first, lines.end());
   }
 
-  zvtest::TempFolder folder_;
-  MarkingEnv env_;
-  zvtest::GlobalCaptureLog log_{10};
+  zvtest::TempFolder Folder;
+  MarkingEnv Env;
+  zvtest::GlobalCaptureLog Log{10};
 };
 
 TEST_F(MarkingTest, EveryAnswerOfTheLibrary) {
@@ -177,7 +177,7 @@ TEST_F(MarkingTest, EveryAnswerOfTheLibrary) {
     EXPECT_EQ(BridgeState().MarkingErrorCode, c.code);
   }
   // One library for all of them.
-  EXPECT_EQ(env_.LoadsOf(kTrueMarkLibraryName), 1u);
+  EXPECT_EQ(Env.LoadsOf(kTrueMarkLibraryName), 1u);
   EXPECT_EQ(Requests().size(), std::size(cases));
 }
 
@@ -207,18 +207,18 @@ TEST_F(MarkingTest, NoCheckWithoutMarkingDataOrWithoutTheEntry) {
   PlaceStandIn();
   Answer("<A ErrorCode=\"7\"/>");
   EXPECT_EQ(CheckMarkingAccessMode("", "item"), "");
-  EXPECT_TRUE(env_.Loads.empty());  // not even loaded
+  EXPECT_TRUE(Env.Loads.empty());  // not even loaded
   EXPECT_TRUE(Requests().empty());
 
   zvtest::TempFolder other("NoCheckWithoutTheEntry-other");
-  env_.ModuleFile = other.Path(kOwnName);
+  Env.ModuleFile = other.Path(kOwnName);
   Install(other, ZV_TRUEMARK_NOENTRY_PATH, kTrueMarkLibraryName);
   FreeTrueMarkCheckLibrary();
   EXPECT_EQ(CheckMarkingAccessMode("code", "item"), "");
   EXPECT_EQ(CheckMarkingAccessMode("code", "item"), "");
   // Kept loaded, and so not tried again.
-  EXPECT_EQ(env_.LoadsOf(kTrueMarkLibraryName), 1u);
-  EXPECT_TRUE(env_.Unloads.empty());
+  EXPECT_EQ(Env.LoadsOf(kTrueMarkLibraryName), 1u);
+  EXPECT_TRUE(Env.Unloads.empty());
   EXPECT_FALSE(BridgeState().NonFiscalErrorPending);
 }
 
@@ -227,19 +227,19 @@ TEST_F(MarkingTest, LookedForBesideThisLibraryOnlyAndTriedAgainAfterAFailedLoad)
   zvtest::TempFolder current("LookedForBesideThisLibraryOnly-cwd");
   Install(current, ZV_TRUEMARK_PATH, kTrueMarkLibraryName);
   current.Write("TrueMarkCheckAccessMode.scenario", "Answer=<A ErrorCode=\"9\"/>\n");
-  std::string oldDir = env_.GetCurrentDir();
-  ASSERT_TRUE(env_.ChangeDirectory(current.Dir()));
+  std::string oldDir = Env.GetCurrentDir();
+  ASSERT_TRUE(Env.ChangeDirectory(current.Dir()));
   EXPECT_EQ(CheckMarkingAccessMode("code", "item"), "");
-  EXPECT_EQ(env_.Loads, std::vector<std::string>{folder_.Path(kTrueMarkLibraryName)});
+  EXPECT_EQ(Env.Loads, std::vector<std::string>{Folder.Path(kTrueMarkLibraryName)});
   EXPECT_TRUE(Journal(current, "TrueMarkCheckAccessMode").empty());
-  env_.ChangeDirectory(oldDir);
+  Env.ChangeDirectory(oldDir);
 
   // Placed after the failed load: the next check uses it.
   PlaceStandIn();
   Answer("<A ErrorCode=\"9\" ErrorMsg=\"refused\"/>");
   EXPECT_THROW(CheckMarkingAccessMode("code", "item"), Exception);
   EXPECT_EQ(BridgeState().MarkingErrorCode, 9);
-  EXPECT_EQ(env_.LoadsOf(kTrueMarkLibraryName), 2u);
+  EXPECT_EQ(Env.LoadsOf(kTrueMarkLibraryName), 2u);
   EXPECT_EQ(Requests().size(), 1u);
 }
 
@@ -248,16 +248,16 @@ TEST_F(MarkingTest, FreedByDoneAndLoadedAgainAfterTheNextInit) {
   Answer(U8(u8"<A ErrorCode=\"5\" ErrorMsg=\"Отказ\"/>"));
   InitRegister();
   for (int i = 0; i < 3; ++i) EXPECT_THROW(CheckMarkingAccessMode("code", "item"), Exception);
-  EXPECT_EQ(env_.LoadsOf(kTrueMarkLibraryName), 1u);
+  EXPECT_EQ(Env.LoadsOf(kTrueMarkLibraryName), 1u);
   // The host learns the refusal once, from the next error text.
   EXPECT_EQ(GetLastErrorText(BridgeState().CurrentDriver), std::string(kNonFiscalErrorPrefix) + "\r\n" + "Отказ");
   EXPECT_NE(GetLastErrorText(BridgeState().CurrentDriver), std::string(kNonFiscalErrorPrefix) + "\r\n" + "Отказ");
 
   DoDone();
-  EXPECT_EQ(env_.UnloadsOf(kTrueMarkLibraryName), 1u);
+  EXPECT_EQ(Env.UnloadsOf(kTrueMarkLibraryName), 1u);
   InitRegister();
   EXPECT_THROW(CheckMarkingAccessMode("code", "item"), Exception);
-  EXPECT_EQ(env_.LoadsOf(kTrueMarkLibraryName), 2u);
+  EXPECT_EQ(Env.LoadsOf(kTrueMarkLibraryName), 2u);
   EXPECT_EQ(Requests().size(), 4u);
 }
 
@@ -273,7 +273,7 @@ const std::string kNoVerdict = "&Result=0&Message=";
 TEST_F(MarkingTest, CheckMarkingSendsTheWholeDocumentWithABlankAnswerBuffer) {
   InitRegister("ObjCode=R&1\r\n");
   Register(U8(u8"Document.Answer=<A><CheckMarkingInfo Result=\" 1 \" Message=\" нет \"/></A>\n"));
-  log_.Clear();
+  Log.Clear();
   std::string out = "&Keep=1";
   CheckMarking(BridgeState().CurrentDriver, Params({{"CASHIERID", "7"}, {"CASHIERNAME", "Иванов & Co"}, {"CASHIERINN", "7707083893"},
                                       {"EMAIL", "a@b.ru"}, {"trueMarkData", "0104600439931256215Zx<&\x1D" "91EE06"}}),
@@ -294,7 +294,7 @@ TEST_F(MarkingTest, CheckMarkingSendsTheWholeDocumentWithABlankAnswerBuffer) {
   EXPECT_EQ(docs[0].Field("Size"), "108");
   EXPECT_EQ(docs[0].Field("XMLBufferSize"), "512000");
   EXPECT_EQ(docs[0].Field("XMLBufferBlank"), "True");
-  EXPECT_EQ(env_.Sleeps, std::vector<uint32_t>{20});  // "FRSleep"; the register was not busy
+  EXPECT_EQ(Env.Sleeps, std::vector<uint32_t>{20});  // "FRSleep"; the register was not busy
 
   EXPECT_EQ(CheckMarkingLines(),
             (std::vector<std::string>{"CheckMarking :: CALL", "[CheckMarking]: Begin WaitForBusy", "[WaitBusy]: Begin",
@@ -331,18 +331,18 @@ TEST_F(MarkingTest, CheckMarkingReadsOnlyAVerdictOfTheDriver) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Register(c.scenario);
-    log_.Clear();
+    Log.Clear();
     std::string out;
     CheckMarking(BridgeState().CurrentDriver, Params({{"trueMarkData", "010460043993125621AbCdEf"}}), out);
     EXPECT_EQ(out, c.out);
     if (!c.logged.empty()) {
-      EXPECT_TRUE(log_.Has(c.logged)) << log_.Text();
+      EXPECT_TRUE(Log.Has(c.logged)) << Log.Text();
     }
-    EXPECT_TRUE(log_.Has("CheckMarking :: EXIT"));
+    EXPECT_TRUE(Log.Has("CheckMarking :: EXIT"));
   }
   EXPECT_EQ(Documents().size(), std::size(cases));
   // The refused document reads nothing of the buffer.
-  EXPECT_FALSE(log_.Has("CheckMarking : Buf CALL"));
+  EXPECT_FALSE(Log.Has("CheckMarking : Buf CALL"));
 }
 
 // An answer that parses but holds no element is no verdict and no error: nothing more happens after the load.
@@ -352,13 +352,13 @@ TEST_F(MarkingTest, CheckMarkingAnswerWithoutARootElementEndsQuietly) {
                              "<?xml version=\"1.0\"?> <!-- none -->  "}) {
     SCOPED_TRACE(answer);
     Register(std::string("Document.Answer=") + answer + "\n");
-    log_.Clear();
+    Log.Clear();
     std::string out;
     CheckMarking(BridgeState().CurrentDriver, Params({{"trueMarkData", "010460043993125621AbCdEf"}}), out);
     EXPECT_EQ(out, kNoVerdict);
-    EXPECT_TRUE(log_.Has("CheckMarking : XML load true"));
-    EXPECT_TRUE(log_.Has("CheckMarking : Buf EXIT"));
-    EXPECT_EQ(log_.LinesStarting("CheckMarking : Error"), std::vector<std::string>{}) << "neither Error: nor ErrorMsg=";
+    EXPECT_TRUE(Log.Has("CheckMarking : XML load true"));
+    EXPECT_TRUE(Log.Has("CheckMarking : Buf EXIT"));
+    EXPECT_EQ(Log.LinesStarting("CheckMarking : Error"), std::vector<std::string>{}) << "neither Error: nor ErrorMsg=";
   }
 }
 
@@ -368,7 +368,7 @@ TEST_F(MarkingTest, CheckMarkingReadsTheBufferNoFurtherThanItsSize) {
   std::string out;
   CheckMarking(BridgeState().CurrentDriver, Params({{"trueMarkData", "010460043993125621AbCdEf"}}), out);
   EXPECT_EQ(out, "&Result=3&Message=");
-  std::vector<std::string> lines = log_.LinesStarting("CheckMarking : XMLBuffer=");
+  std::vector<std::string> lines = Log.LinesStarting("CheckMarking : XMLBuffer=");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].size(), std::string("CheckMarking : XMLBuffer=").size() + 512000);
 }
@@ -398,23 +398,23 @@ TEST_F(MarkingTest, CheckMarkingSendsOnlyACodeLongerThanGtinLen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mainLines + c.code);
     DoDone();
-    std::filesystem::remove(folder_.Path("reg.journal"));
+    std::filesystem::remove(Folder.Path("reg.journal"));
     InitRegister(c.mainLines);
     Register("Document.Answer=<A><CheckMarkingInfo Result=\"1\"/></A>\n");
-    log_.Clear();
+    Log.Clear();
     std::string out = "&Old=1";
     CheckMarking(BridgeState().CurrentDriver, Params({{"trueMarkData", c.code}}), out);
     EXPECT_EQ(Documents().size(), c.sent ? 1u : 0u);
     EXPECT_EQ(out, c.sent ? "&Result=1&Message=" : kNoVerdict);
     if (!c.sent) {
-      EXPECT_EQ(log_.Lines(), std::vector<std::string>{"CheckMarking :: CALL"});
+      EXPECT_EQ(Log.Lines(), std::vector<std::string>{"CheckMarking :: CALL"});
     }
   }
 }
 
 TEST_F(MarkingTest, CheckMarkingWithoutTheDocumentEntrySendsNothing) {
   InitRegister("", ZV_SIMFR_INITONLY_PATH);
-  log_.Clear();
+  Log.Clear();
   std::string out;
   CheckMarking(BridgeState().CurrentDriver, Params({{"trueMarkData", "010460043993125621AbCdEf"}}), out);
   EXPECT_EQ(out, kNoVerdict);
