@@ -1,3 +1,6 @@
+// The chief header of bridge/hostdb/, the bridge's side of the host's database: here the host's attachment;
+// beside it the database lookups (DBLookups.h).
+//
 // The host's attachment to the library and the database-less mode.
 //
 // `PosInit` hands over the host's callback (the "callback" key: the address of a stdcall function that

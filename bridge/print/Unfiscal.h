@@ -1,3 +1,7 @@
+// The chief header of bridge/print/, what the register prints outside a receipt and the host's commands:
+// here the non-fiscal printing; beside it the reports (Reports.h), the order creation (CreateOrder.h), the
+// correction receipt (CorrectionReceipt.h) and the host's general-purpose entry `Command` (Command.h).
+//
 // Non-fiscal printing: free text, single lines, paper cuts and barcodes, each sent to the lower driver as
 // one `Unfiscal` block through `ZFKUnfiscalPrint`.
 //

@@ -1,3 +1,8 @@
+// The chief header of bridge/receipt/, a fiscal receipt from its opening to its closing: here the receipt
+// instances and their files; beside it the opening (ReceiptOpen.h), the items (ReceiptItem.h) with their
+// tag values (ItemTLV.h) and marking checks (Marking.h), the closing (ReceiptClose.h), the money
+// (Money.h) and the head of every fiscal document (DocumentHead.h).
+//
 // Receipt instances and their files: the process-wide list of open receipts and the file in which each
 // receipt's fiscal document grows between the host's calls.
 //

@@ -1,3 +1,7 @@
+// The chief header of bridge/xml/, the XML of the documents: here the text routines for documents built by
+// joining strings; beside it whole documents read and written with the XML library (XmlDocument.h) and the
+// time that every document carries (DocumentTime.h).
+//
 // The three routines that make host and configuration texts safe inside XML built by joining strings.
 //
 // The bridge never builds its documents and print blocks through an XML writer: `XmlEscape` prepares
