@@ -5,6 +5,7 @@
 // and entries are found by name only where they are bound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -120,6 +121,10 @@ TEST(ForeignCalls, NoSourceOfTheLibraryBypassesTheGuard) {
     }
   }
   ASSERT_GT(sources.size(), 50u);
+  // The files that bind entries are among those read, wherever their folders put them.
+  for (const std::string& binder : kBinders)
+    ASSERT_TRUE(std::any_of(sources.begin(), sources.end(), [&](const TSource& s) { return s.Name == binder; }))
+        << binder << " was not read";
   const std::vector<std::string> found = Bypasses(sources, types, kBinders);
   for (const std::string& f : found) ADD_FAILURE() << f;
 }
