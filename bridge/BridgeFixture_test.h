@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "bridge/Callback.h"
-#include "bridge/ErrorText.h"
-#include "bridge/Zolvane.h"
+#include "bridge/BridgeState.h"
+#include "bridge/Lifecycle.h"
+#include "bridge/driver/Callback.h"
+#include "bridge/driver/DriverFile.h"
+#include "bridge/driver/ErrorText.h"
+#include "bridge/driver/Zolvane.h"
 #include "logging/QELlog.h"
 #include "platform/Env.h"
 #include "support/QELstr.h"
@@ -25,6 +29,9 @@ inline std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s
 // A fresh library folder per test, the fake drivers behind the Env, the capture log as the process log.
 class BridgeTest : public ::testing::Test {
  protected:
+  // The clock stands at StartTime when a test starts; without one, where the kit's clock starts.
+  explicit BridgeTest(std::optional<double> StartTime = 45000.25) : StartTime_(StartTime) {}
+
   void SetUp() override {
     Dir = Folder.Dir();
 #ifdef _WIN32
@@ -32,7 +39,7 @@ class BridgeTest : public ::testing::Test {
 #else
     Env.ModuleFile = Folder.Path("zolvane.so");
 #endif
-    Env.NowValue = 45000.25;
+    if (StartTime_) Env.NowValue = *StartTime_;
     zvtest::ResetFakeDrivers();
     Env.ChangeDirectory(Dir);
     ResetBridgeState();
@@ -68,4 +75,7 @@ class BridgeTest : public ::testing::Test {
   zvtest::TestEnv Env;
   zvtest::GlobalCaptureLog Log{10};
   std::string Dir;
+
+ private:
+  std::optional<double> StartTime_;
 };

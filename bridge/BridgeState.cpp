@@ -1,6 +1,6 @@
 #include "bridge/BridgeState.h"
 
-#include "bridge/Receipts.h"
+#include "bridge/receipt/Receipts.h"
 #include "database/uIxDB.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include <cstdint>
 #include <string>
 
-#include "bridge/Zolvane.h"
-#include "bridge/uKolfa_types.h"
+#include "bridge/driver/Zolvane.h"
+#include "bridge/driver/uKolfa_types.h"
 #include "platform/Mutex.h"
 #include "support/ForeignCall.h"
 

@@ -11,15 +11,16 @@
 #include <utility>
 #include <vector>
 
-#include "bridge/Command.h"
-#include "bridge/CorrectionReceipt.h"
-#include "bridge/ErrorText.h"
-#include "bridge/HostAttach.h"
-#include "bridge/ReceiptTestFixture_test.h"
-#include "bridge/Reports.h"
-#include "bridge/Status.h"
-#include "bridge/Unfiscal.h"
-#include "bridge/Zolvane.h"
+#include "bridge/Lifecycle.h"
+#include "bridge/driver/ErrorText.h"
+#include "bridge/driver/Status.h"
+#include "bridge/driver/Zolvane.h"
+#include "bridge/hostdb/HostAttach.h"
+#include "bridge/print/Command.h"
+#include "bridge/print/CorrectionReceipt.h"
+#include "bridge/print/Reports.h"
+#include "bridge/print/Unfiscal.h"
+#include "bridge/receipt/ReceiptTestFixture_test.h"
 #include "platform/Dialogs.h"
 #include "platform/SharedHeap.h"
 

@@ -1,7 +1,8 @@
 // What the library does when the host loads and unloads it: every part's start-up in a fixed order, and at
 // unload the shut-down in reverse. The platform's entry point (platform/entry_*.cpp) calls these two.
 #include "bridge/BridgeState.h"
-#include "bridge/Zolvane.h"
+#include "bridge/Lifecycle.h"
+#include "bridge/driver/Zolvane.h"
 #include "database/uIxDB.h"
 #include "logging/QELlog.h"
 #include "platform/Dialogs.h"

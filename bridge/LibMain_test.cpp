@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "bridge/BridgeState.h"
-#include "bridge/HostAttach.h"
+#include "bridge/hostdb/HostAttach.h"
 #include "database/IBX.h"
 #include "database/uIxDB.h"
 #include "logging/LogTestEnv.h"

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "bridge/BridgeLog.h"
-#include "bridge/Marking.h"
-#include "bridge/Receipts.h"
-#include "bridge/Zolvane.h"
+#include "bridge/BridgeState.h"
+#include "bridge/driver/DriverFile.h"
+#include "bridge/driver/Zolvane.h"
+#include "bridge/receipt/Marking.h"
+#include "bridge/receipt/Receipts.h"
 #include "platform/Env.h"
 #include "support/QELCase.h"
 #include "support/QELFiles.h"

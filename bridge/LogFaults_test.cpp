@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bridge/FaultFixture_test.h"
+#include "bridge/driver/Zolvane.h"
 #include "logging/QELlog.h"
 #include "tests/kit/TempFolder.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/uKolfa_types.h"
+#include "bridge/driver/uKolfa_types.h"
 #include "zolvane/Zolvane.h"
 
 namespace zvfuzz {

@@ -1,7 +1,7 @@
 // The marking-check library's answer to a permit-mode check, and the marking data it is asked about.
 #include <string>
 
-#include "bridge/Marking.h"
+#include "bridge/receipt/Marking.h"
 #include "fuzz/BridgeHost.h"
 
 using zvfuzz::Answers;

@@ -10,8 +10,8 @@
 
 #include <limits>
 
-#include "bridge/Money.h"
-#include "bridge/ReceiptItem.h"
+#include "bridge/receipt/Money.h"
+#include "bridge/receipt/ReceiptItem.h"
 #include "fuzz/Check.h"
 #include "support/Int128.h"
 #include "support/QELstr.h"

@@ -3,7 +3,7 @@
 // no 128-bit type on i686, and the 64-bit product would overflow silently (and undefined): each step
 // here is exact, and the caller asks whether the result fits before it uses it.
 //
-// Used by the money rule (bridge/Money.h).
+// Used by the money rule (bridge/receipt/Money.h).
 #pragma once
 
 #include <cstdint>

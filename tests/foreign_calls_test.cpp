@@ -5,6 +5,7 @@
 // and entries are found by name only where they are bound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -100,25 +101,30 @@ std::vector<std::string> Bypasses(const std::vector<TSource>& sources, const std
 
 const std::set<std::string> kOurs = {"TInterfaceCallbackProc"};  // the callback that the library hands out
 // The files that bind entries found by name.
-const std::set<std::string> kBinders = {"bridge/DriverFile.cpp", "bridge/Marking.cpp", "database/IBClient.cpp"};
+const std::set<std::string> kBinders = {"bridge/driver/DriverFile.cpp", "bridge/receipt/Marking.cpp", "database/IBClient.cpp"};
 
 TEST(ForeignCalls, NoSourceOfTheLibraryBypassesTheGuard) {
   const fs::path root = ZV_SOURCE_DIR;
-  std::set<std::string> types = ForeignTypes(Read(root / "bridge/uKolfa_types.h"), kOurs);
+  std::set<std::string> types = ForeignTypes(Read(root / "bridge/driver/uKolfa_types.h"), kOurs);
   for (const std::string& t : ForeignTypes(Read(root / "bridge/BridgeState.h"), kOurs)) types.insert(t);
   // The lower driver's eleven entries, the marking-check entry and the host's callback.
   ASSERT_EQ(types.size(), 13u);
 
   std::vector<TSource> sources;
   for (const char* folder : {"bridge", "database", "support", "logging"}) {
-    for (const fs::directory_entry& e : fs::directory_iterator(root / folder)) {
+    // The bridge keeps its concepts in folders of their own: the walk goes down into them.
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root / folder)) {
       const std::string name = e.path().filename().string();
       const std::string ext = e.path().extension().string();
       if ((ext != ".cpp" && ext != ".h") || name.find("_test") != std::string::npos) continue;
-      sources.push_back({std::string(folder) + "/" + name, Read(e.path())});
+      sources.push_back({fs::relative(e.path(), root).generic_string(), Read(e.path())});
     }
   }
   ASSERT_GT(sources.size(), 50u);
+  // The files that bind entries are among those read, wherever their folders put them.
+  for (const std::string& binder : kBinders)
+    ASSERT_TRUE(std::any_of(sources.begin(), sources.end(), [&](const TSource& s) { return s.Name == binder; }))
+        << binder << " was not read";
   const std::vector<std::string> found = Bypasses(sources, types, kBinders);
   for (const std::string& f : found) ADD_FAILURE() << f;
 }

@@ -171,4 +171,20 @@ TEST(Layering, HigherLayersAndSystemHeadersAreFound) {
             }));
 }
 
+// The folders inside a layer belong to it: the bridge's concept folders are the bridge's layer.
+TEST(Layering, FoldersInsideALayerBelongToIt) {
+  zvtest::TempFolder tree;
+  tree.Write("bridge/receipt/Money.cpp", "#include \"bridge/driver/Zolvane.h\"\n#include \"database/IBX.h\"\n"
+                                         "#include \"tests/kit/TestEnv.h\"\n");
+  tree.Write("bridge/driver/Zolvane_test.cpp", "#include \"tests/kit/FakeDriver.h\"\n");
+  tree.Write("database/IBX.cpp", "#include \"bridge/receipt/Money.h\"\n");
+  tree.Write("support/text/Trim.cpp", "#include \"logging/QELlog.h\"\n#include \"support/QELstr.h\"\n");
+  EXPECT_EQ(Violations(tree.Dir()),
+            (std::vector<std::string>{
+                "bridge/receipt/Money.cpp:3: outside the layers \"tests/kit/TestEnv.h\"",
+                "database/IBX.cpp:1: higher layer \"bridge/receipt/Money.h\"",
+                "support/text/Trim.cpp:1: higher layer \"logging/QELlog.h\"",
+            }));
+}
+
 }  // namespace

@@ -3,7 +3,7 @@
 // against it, so that the register's own work stays out of the library's figure (tests/receipt_bench.cpp).
 #include <cstdint>
 
-#include "bridge/uKolfa_types.h"
+#include "bridge/driver/uKolfa_types.h"
 
 #if defined(_WIN32)
 #define NULLFR_EXPORT extern "C"

@@ -45,7 +45,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/uKolfa_types.h"
+#include "bridge/driver/uKolfa_types.h"
 #include "platform/Env.h"
 #include "platform/Mutex.h"
 #include "standins/simfr/ForeignFault.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "bridge/uKolfa_types.h"
+#include "bridge/driver/uKolfa_types.h"
 #include "standins/simfr/Module.h"
 #include "tests/kit/HostLibrary.h"
 #include "tests/kit/Journal.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bridge/uKolfa_types.h"
+#include "bridge/driver/uKolfa_types.h"
 #include "standins/simfr/ReserveAtUnload.h"
 
 // Windows: the export file names the entry (standins/CMakeLists.txt).

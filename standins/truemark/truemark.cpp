@@ -21,7 +21,7 @@
 #include <mutex>
 #include <string>
 
-#include "bridge/uKolfa_types.h"
+#include "bridge/driver/uKolfa_types.h"
 #include "platform/Env.h"
 #include "platform/Mutex.h"
 #include "standins/simfr/ForeignFault.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "bridge/uKolfa_types.h"
+#include "bridge/driver/uKolfa_types.h"
 #include "standins/simfr/Module.h"
 #include "tests/kit/HostLibrary.h"
 #include "tests/kit/TestFolder.h"

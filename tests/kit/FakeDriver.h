@@ -1,5 +1,5 @@
 // The fake lower driver of the bridge's unit tests: in-process stand-ins for the eleven `ZFK` entry points
-// (bridge/uKolfa_types.h) that answer what the test scripted and record everything they received.
+// (bridge/driver/uKolfa_types.h) that answer what the test scripted and record everything they received.
 //
 // There are kFakeDrivers of them, each a set of plain stdcall functions of its own, so that a test can run
 // several registers at once and tell their calls apart. A TestEnv hands one out as a loaded library:
@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/uKolfa_types.h"
+#include "bridge/driver/uKolfa_types.h"
 #include "tests/kit/TestEnv.h"
 
 namespace zvtest {
