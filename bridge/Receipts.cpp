@@ -21,7 +21,7 @@ namespace {
 // Refused instance names fail their write with this message, as a file that cannot be created would.
 constexpr char kUnsafeInstanceName[] = "Недопустимое имя экземпляра чека";
 
-void LogDebug(const std::string& Msg) { Debug(GetGlobalLog(), Msg); }
+void LogDebug(std::string_view Msg) { Debug(GetGlobalLog(), {Msg}); }
 
 }  // namespace
 

@@ -322,7 +322,8 @@ class PosixEnv final : public Env {
   uint32_t TickCount() override {
     struct timespec ts;
     clock_gettime(CLOCK_BOOTTIME, &ts);
-    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+    // The milliseconds of the second in 32 bits: a 64-bit division is a call of its own on a 32-bit target.
+    return static_cast<uint32_t>(ts.tv_sec) * 1000u + static_cast<uint32_t>(ts.tv_nsec / 1000000);
   }
   void SleepMs(uint32_t ms) override {
     struct timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
