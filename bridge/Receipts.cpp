@@ -157,13 +157,14 @@ void ReadFromFile(const std::string& FileName, std::string& Text) {
 namespace {
 
 // The write itself, for a file name known to be safe or refused beforehand with its message.
-int32_t WriteInstanceFile(const std::string& FileName, const std::string& Text, const char* Refusal) {
+int32_t WriteInstanceFile(const std::string& FileName, const std::string& Text, const char* Refusal,
+                          size_t ZeroFree) {
   int32_t result = 999;
   std::lock_guard<zplat::Mutex> hold(BridgeState().GlobalLock);
   try {
     if (Refusal) throw Exception(Refusal);
     // A text without a zero byte, as every document is, goes out as it is, not as a copy.
-    size_t zero = Text.find('\0');
+    size_t zero = Text.find('\0', ZeroFree);
     std::string reason;
     zplat::Env* env = zplat::GetEnv();
     bool written = zero == std::string::npos ? env->WriteWholeFile(FileName, Text, reason)
@@ -182,7 +183,7 @@ int32_t WriteInstanceFile(const std::string& FileName, const std::string& Text, 
 }  // namespace
 
 int32_t WriteToFile(const std::string& FileName, const std::string& Text) {
-  return WriteInstanceFile(FileName, Text, nullptr);
+  return WriteInstanceFile(FileName, Text, nullptr, 0);
 }
 
 void GetFiscalXML(const std::string& Instance, std::string& Text) {
@@ -190,9 +191,9 @@ void GetFiscalXML(const std::string& Instance, std::string& Text) {
   if (IsInstanceNameSafe(Instance)) ReadFromFile(GetFiscalXMLFileName(Instance), Text);
 }
 
-int32_t SetFiscalXML(const std::string& Instance, const std::string& Text) {
+int32_t SetFiscalXML(const std::string& Instance, const std::string& Text, size_t ZeroFree) {
   bool safe = IsInstanceNameSafe(Instance);
-  return WriteInstanceFile(GetFiscalXMLFileName(Instance), Text, safe ? nullptr : kUnsafeInstanceName);
+  return WriteInstanceFile(GetFiscalXMLFileName(Instance), Text, safe ? nullptr : kUnsafeInstanceName, ZeroFree);
 }
 
 void DeleteFiscalXML(const std::string& Instance) {
