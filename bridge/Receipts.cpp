@@ -142,7 +142,6 @@ std::string GetFiscalXMLFileName(const std::string& Instance) {
 }
 
 void ReadFromFile(const std::string& FileName, std::string& Text) {
-  Text.clear();
   try {
     // Straight into the caller's text, whose memory an item keeps from call to call.
     if (!zplat::GetEnv()->ReadWholeFile(FileName, Text)) throw Exception("Cannot open file \"" + FileName + "\"");
@@ -187,8 +186,10 @@ int32_t WriteToFile(const std::string& FileName, const std::string& Text) {
 }
 
 void GetFiscalXML(const std::string& Instance, std::string& Text) {
-  Text.clear();
-  if (IsInstanceNameSafe(Instance)) ReadFromFile(GetFiscalXMLFileName(Instance), Text);
+  if (IsInstanceNameSafe(Instance))
+    ReadFromFile(GetFiscalXMLFileName(Instance), Text);
+  else
+    Text.clear();
 }
 
 int32_t SetFiscalXML(const std::string& Instance, const std::string& Text, size_t ZeroFree) {

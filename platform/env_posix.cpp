@@ -69,9 +69,10 @@ int OpenExisting(const std::string& path, int flags) {
 // The whole of an open file into `data`, sized by the file so that a text whose memory is large enough
 // already takes it without growing; a file that is not a plain one is read to its end in pieces.
 bool ReadOpenFile(int fd, std::string& data) {
-  data.clear();
   struct stat st;
   const size_t want = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+  // The caller's text is resized, not emptied first: the read overwrites it, and only what the file holds
+  // beyond its present size is filled before.
   data.resize(want);
   size_t got = 0;
   ssize_t n = 0;
@@ -401,9 +402,11 @@ class PosixEnv final : public Env {
     return names;
   }
   bool ReadWholeFile(const std::string& path, std::string& data) override {
-    data.clear();
     int fd = OpenExisting(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+      data.clear();
+      return false;
+    }
     bool read = ReadOpenFile(fd, data);
     ::close(fd);
     if (!read) data.clear();
