@@ -386,7 +386,13 @@ bool ParamStrToBool(const std::string& text) { return ParamStrToInt(text, 0) != 
 bool FindParam(const std::string& params, const std::string& key, int32_t& start, int32_t& length) {
   // The first "&KEY=" of "&" + PARAMS + "&", both in upper case, found in place: a key begins the text or
   // follows an "&", and an "=" follows it.
-  const std::string escaped = EscapeParamText(key);
+  // A key holds nothing to escape as a rule (no control character, none of kParamSpecials): it is
+  // compared as it is, without an escaped copy.
+  const bool plain = std::none_of(key.begin(), key.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 32 || std::string_view(kParamSpecials).find(c) != npos;
+  });
+  const std::string escapedCopy = plain ? std::string() : EscapeParamText(key);
+  const std::string_view escaped = plain ? std::string_view(key) : std::string_view(escapedCopy);
   const size_t keySize = escaped.size();
   auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
   size_t found = npos;

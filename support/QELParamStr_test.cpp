@@ -341,6 +341,12 @@ TEST(ParamLookup, FindParamGivesStoredValueSpan) {
       {"&A=", "A", 4, 0},
       {"&A=1&B=2", "A", 4, 1},
       {"&K/A=a/Ab", "k&", 6, 4},
+      // Every byte that a key escapes.
+      {"&K/E=1", "k=", 6, 1},
+      {"&K/N=1", "k#", 6, 1},
+      {"&K//=1", "k/", 6, 1},
+      {"&K#10;=1", "k\n", 8, 1},
+      {"&K=2&K/N=1", "k#", 10, 1},
   };
   for (const auto& c : cases) {
     int32_t start = -1, length = -1;
