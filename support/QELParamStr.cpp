@@ -383,14 +383,25 @@ bool ParamStrToBool(const std::string& text) { return ParamStrToInt(text, 0) != 
 
 // ---- lookup and reading ----
 
+namespace {
+
+// The bytes that a parameter key escapes: the control characters and kParamSpecials.
+constexpr std::array<bool, 256> MakeKeyEscapes() {
+  std::array<bool, 256> escapes{};
+  for (int c = 0; c < 32; ++c) escapes[c] = true;
+  for (const char* p = kParamSpecials; *p; ++p) escapes[static_cast<unsigned char>(*p)] = true;
+  return escapes;
+}
+constexpr std::array<bool, 256> kKeyEscapes = MakeKeyEscapes();
+
+}  // namespace
+
 bool FindParam(const std::string& params, const std::string& key, int32_t& start, int32_t& length) {
   // The first "&KEY=" of "&" + PARAMS + "&", both in upper case, found in place: a key begins the text or
   // follows an "&", and an "=" follows it.
   // A key holds nothing to escape as a rule (no control character, none of kParamSpecials): it is
   // compared as it is, without an escaped copy.
-  const bool plain = std::none_of(key.begin(), key.end(), [](char c) {
-    return static_cast<unsigned char>(c) < 32 || std::string_view(kParamSpecials).find(c) != npos;
-  });
+  const bool plain = std::none_of(key.begin(), key.end(), [](char c) { return kKeyEscapes[static_cast<unsigned char>(c)]; });
   const std::string escapedCopy = plain ? std::string() : EscapeParamText(key);
   const std::string_view escaped = plain ? std::string_view(key) : std::string_view(escapedCopy);
   const size_t keySize = escaped.size();
