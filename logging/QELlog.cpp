@@ -148,7 +148,11 @@ char* SizeForOverwrite(std::string& Text, size_t Size) {
 
 // Src copied to At; answers the end of the copy.
 char* CopyTo(char* At, std::string_view Src) {
-  if (!Src.empty()) std::memcpy(At, Src.data(), Src.size());
+  if (Src.size() <= 2) {  // the line end: a call of the library's copy costs more
+    for (char c : Src) *At++ = c;
+    return At;
+  }
+  std::memcpy(At, Src.data(), Src.size());
   return At + Src.size();
 }
 
@@ -306,6 +310,7 @@ void aTLog::AppendDateTime(TOut& Out, size_t Start, int32_t Kind, zplat::Env* En
       kept.To = 0;
       kept.Date = Env->ShortDateText(now);
       kept.Time = Env->LongTimeText(now);
+      kept.DateTime = kept.Date + ' ' + kept.Time;
       kept.Env = Env;
       kept.Second = second;
     }
@@ -316,6 +321,11 @@ void aTLog::AppendDateTime(TOut& Out, size_t Start, int32_t Kind, zplat::Env* En
       kept.From = zplat::MomentOf(second.day, second.second * 1000.0 + 1);
       kept.To = zplat::MomentOf(second.day, second.second * 1000.0 + 998);
     }
+  }
+  if ((Kind & kStampDate) && (Kind & kStampTime) && !kept.Date.empty()) {  // the two as one text
+    if (Out.size() > Start) Out += ' ';
+    Out.append(std::string_view(kept.DateTime));
+    return;
   }
   if (Kind & kStampDate) {
     if (Out.size() > Start) Out += ' ';

@@ -252,6 +252,38 @@ TEST_F(LogObjectTest, EveryStampShowsTheSecondOfItsOwnReading) {
   }
 }
 
+// Empty date or time texts, as a user locale may give, leave their blanks where the fields stand.
+TEST_F(LogObjectTest, EmptyDateAndTimeTexts) {
+  class Texts : public zvtest::TestEnv {
+   public:
+    std::string Date, Time;
+    std::string ShortDateText(double) override { return Date; }
+    std::string LongTimeText(double) override { return Time; }
+  };
+  struct Case {
+    const char *date, *time;
+    int32_t kind;
+    const char* line;
+  } cases[] = {
+      {"", "T", kStampDate | kStampTime, "T> m\r\n"},
+      {"", "T", kStampLevel | kStampDate | kStampTime, "E2  T> m\r\n"},
+      {"D", "", kStampDate | kStampTime, "D > m\r\n"},
+      {"D", "T", kStampLevel | kStampDate | kStampTime, "E2 D T> m\r\n"},
+      {"D", "T", kStampTime, "T> m\r\n"},
+      {"D", "T", kStampDate, "D> m\r\n"},
+      {"", "", kStampDate | kStampTime | kStampOSTime, "000001234> m\r\n"},
+  };
+  for (const Case& c : cases) {
+    Texts texts;
+    texts.Date = c.date;
+    texts.Time = c.time;
+    CaptureLog log;
+    log.StampKind = c.kind;
+    Error(&log, "m");
+    EXPECT_EQ(log.Text(), c.line) << c.date << "/" << c.time << " " << c.kind;
+  }
+}
+
 TEST_F(LogObjectTest, MessagesInPiecesAreFilteredAndJoined) {
   CaptureLog log(4);
   Info(&log, {"[Item]: Quantity = ", TLogNumber(-1234567890123), " (", TLogNumber(0), ")"});
