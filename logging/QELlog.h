@@ -84,7 +84,7 @@ class aTLog {
   virtual void Flush();
   virtual bool Close();
 
-  // Read without the lock by the filter of any thread, hence atomic.
+  // Read by the filter of any thread without the lock, and set by callers that hold none, hence atomic.
   std::atomic<int8_t> MsgLevel{3};
   std::atomic<uint8_t> DebugLevel{0};
   std::atomic<int32_t> StampKind{kStampLevel | kStampDate | kStampTime};
