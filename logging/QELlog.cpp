@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "support/QELFiles.h"
@@ -56,6 +57,11 @@ void AppendHex(TOut& Out, uint32_t Value, size_t MinDigits) {
 
 template <typename TOut>
 void AppendLevelColumn(TOut& Out, int8_t Level) {
+  if (Level >= 0 && Level < 10) {  // every level the library writes below the debug levels
+    Out += Level >= 1 && Level <= 3 ? "FEw"[Level - 1] : ' ';
+    Out += static_cast<char>('0' + Level);
+    return;
+  }
   if (Level >= kLevelDebug) {
     Out += '*';
     AppendHex(Out, static_cast<unsigned>(Level - kLevelDebug), 1);
@@ -73,6 +79,26 @@ void AppendLevelColumn(TOut& Out, int8_t Level) {
   }
 }
 
+// The last nine decimal digits of Value, zeros before: what a decimal text padded and cut to nine shows.
+template <typename TOut>
+void AppendNineDigits(TOut& Out, uint32_t Value) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  Value %= 1000000000u;
+  char buf[9];
+  buf[0] = static_cast<char>('0' + Value / 100000000u);
+  uint32_t rest = Value % 100000000u;
+  for (int pair = 3; pair >= 0; --pair) {
+    const uint32_t two = rest % 100;
+    rest /= 100;
+    buf[1 + 2 * pair] = kPairs[2 * two];
+    buf[2 + 2 * pair] = kPairs[2 * two + 1];
+  }
+  Out.append(std::string_view(buf, sizeof buf));
+}
+
 // A line's stamp on the stack, so that a line costs no heap for it. A stamp longer than it holds (a date
 // or time text of unusual length) is noticed, and the line is then stamped on the heap.
 class TStampText {
@@ -86,7 +112,8 @@ class TStampText {
       Overflow_ = true;
       return;
     }
-    for (char c : S) Text_[Size_++] = c;  // a few characters at a time
+    std::memcpy(Text_ + Size_, S.data(), S.size());
+    Size_ += S.size();
   }
   void append(size_t N, char C) {
     if (N > sizeof Text_ - Size_) {
@@ -96,7 +123,10 @@ class TStampText {
     while (N-- > 0) Text_[Size_++] = C;
   }
   TStampText& operator+=(char C) {
-    append(1, C);
+    if (Size_ < sizeof Text_)
+      Text_[Size_++] = C;
+    else
+      Overflow_ = true;
     return *this;
   }
 
@@ -108,6 +138,23 @@ class TStampText {
 
 // The largest line whose buffer a log keeps for the next line.
 constexpr size_t kKeptLineSize = 65536;
+
+// Text made Size characters long, for the caller to overwrite whole: what it holds already is not filled
+// first, so that a kept buffer costs only the copies of the new line.
+char* SizeForOverwrite(std::string& Text, size_t Size) {
+  Text.resize(Size);
+  return &Text[0];
+}
+
+// Src copied to At; answers the end of the copy.
+char* CopyTo(char* At, std::string_view Src) {
+  if (Src.size() <= 2) {  // the line end: a call of the library's copy costs more
+    for (char c : Src) *At++ = c;
+    return At;
+  }
+  std::memcpy(At, Src.data(), Src.size());
+  return At + Src.size();
+}
 
 }  // namespace
 
@@ -141,17 +188,10 @@ void aTLog::PutLine(const std::string& Msg, int8_t Level) {
   } catch (...) {
   }
   try {
-    // The stamp first, before the lock is taken; then the line is put together in the object's own
-    // buffer, whose memory serves line after line. A line written from inside the output (by a subclass)
-    // and a stamp too long for the stack get buffers of their own.
-    TStampText stamp;
-    std::string heapStamp;
-    double moment = NAN;
-    if (StampOn) {
-      AppendStampTo(stamp, StampKind, Level, &moment);
-      if (stamp.Overflow()) AppendStampTo(heapStamp, StampKind, Level, &moment);
-    }
-    const std::string_view stampText = stamp.Overflow() ? std::string_view(heapStamp) : stamp.View();
+    // One hold of the lock serves the stamp, whose kept parts are the log's own, and the output; lines
+    // leave in the order of their stamps. The line is put together in the object's own buffer, whose
+    // memory serves line after line. A line written from inside the output (by a subclass) and a stamp
+    // too long for the stack get buffers of their own.
     {
       std::lock_guard<zplat::RecursiveMutex> guard(CritSect);
       std::string own;
@@ -167,9 +207,17 @@ void aTLog::PutLine(const std::string& Msg, int8_t Level) {
         }
       } release{*this, !LineBusy_};
       LineBusy_ = true;
-      line.clear();
-      line.reserve(stampText.size() + 2 + Msg.size() + LineEnd.size());
-      line.append(stampText).append("> ", 2).append(Msg).append(LineEnd);
+      TStampText stamp;
+      std::string heapStamp;
+      double moment = NAN;
+      if (StampOn) {
+        AppendStampTo(stamp, StampKind, Level, &moment);
+        if (stamp.Overflow()) AppendStampTo(heapStamp, StampKind, Level, &moment);
+      }
+      const std::string_view stampText = stamp.Overflow() ? std::string_view(heapStamp) : stamp.View();
+      char* at = SizeForOverwrite(line, stampText.size() + 2 + Msg.size() + LineEnd.size());
+      at = CopyTo(CopyTo(CopyTo(at, stampText), "> "), Msg);
+      CopyTo(at, LineEnd);
       LineMoment_ = moment;
       WriteText(line);
     }
@@ -189,7 +237,10 @@ std::string aTLog::BuildStamp(int32_t Kind, int8_t Level) {
   return stamp;
 }
 
-void aTLog::AppendStamp(std::string& Out, int32_t Kind, int8_t Level) { AppendStampTo(Out, Kind, Level); }
+void aTLog::AppendStamp(std::string& Out, int32_t Kind, int8_t Level) {
+  std::lock_guard<zplat::RecursiveMutex> guard(CritSect);
+  AppendStampTo(Out, Kind, Level);
+}
 
 template <typename TOut>
 void aTLog::AppendStampTo(TOut& Out, int32_t Kind, int8_t Level, double* Moment) {
@@ -207,7 +258,7 @@ void aTLog::AppendStampTo(TOut& Out, int32_t Kind, int8_t Level, double* Moment)
   if (Kind & (kStampDate | kStampTime)) AppendDateTime(Out, start, Kind, env, Moment);
   if (Kind & kStampOSTime) {
     next();
-    AppendPadded(Out, DecimalText(env->TickCount(), buf), 9, '0');
+    AppendNineDigits(Out, env->TickCount());
   }
   if (Kind & kStampAppTime) {
     next();
@@ -221,7 +272,15 @@ void aTLog::AppendStampTo(TOut& Out, int32_t Kind, int8_t Level, double* Moment)
   }
   if (Kind & kStampThreadID) {
     next();
-    AppendHex(Out, env->CurrentThreadId(), 4);
+    const uint32_t id = env->CurrentThreadId();
+    if (!ThreadText_.Known || ThreadText_.Id != id) {
+      ThreadText_.Known = false;
+      ThreadText_.Text.clear();
+      AppendHex(ThreadText_.Text, id, 4);
+      ThreadText_.Id = id;
+      ThreadText_.Known = true;
+    }
+    Out.append(std::string_view(ThreadText_.Text));
   }
   if (Kind & kStampMemUsage) {
     next();
@@ -242,30 +301,47 @@ void aTLog::AppendDateTime(TOut& Out, size_t Start, int32_t Kind, zplat::Env* En
   // day's date with the old day's time.
   const double now = Env->Now();
   if (Moment) *Moment = now;
-  const zplat::MomentSecond second = zplat::SecondOf(now);
-  std::lock_guard<zplat::Mutex> hold(StampTextsLock_);
-  if (StampTexts_.Env != Env || !(StampTexts_.Second == second)) {
-    StampTexts_.Env = nullptr;  // stays unknown when a text fails
-    StampTexts_.Date = Env->ShortDateText(now);
-    StampTexts_.Time = Env->LongTimeText(now);
-    StampTexts_.Env = Env;
-    StampTexts_.Second = second;
+  TStampTexts& kept = StampTexts_;
+  if (kept.Env != Env || !(now >= kept.From && now <= kept.To)) {
+    const zplat::MomentSecond second = zplat::SecondOf(now);
+    if (kept.Env != Env || !(kept.Second == second)) {
+      kept.Env = nullptr;  // stays unknown when a text fails
+      kept.From = 1;
+      kept.To = 0;
+      kept.Date = Env->ShortDateText(now);
+      kept.Time = Env->LongTimeText(now);
+      kept.DateTime = kept.Date + ' ' + kept.Time;
+      kept.Env = Env;
+      kept.Second = second;
+    }
+    // The readings that certainly fall into this second: from its first millisecond to its next to last,
+    // well inside the half milliseconds where the rounding of a reading moves it to the next second. Days
+    // before the epoch and the last day of the range are left to the whole comparison.
+    if (second.day >= 0 && second.day < 2958465.0 && second.second < 86400) {
+      kept.From = zplat::MomentOf(second.day, second.second * 1000.0 + 1);
+      kept.To = zplat::MomentOf(second.day, second.second * 1000.0 + 998);
+    }
+  }
+  if ((Kind & kStampDate) && (Kind & kStampTime) && !kept.Date.empty()) {  // the two as one text
+    if (Out.size() > Start) Out += ' ';
+    Out.append(std::string_view(kept.DateTime));
+    return;
   }
   if (Kind & kStampDate) {
     if (Out.size() > Start) Out += ' ';
-    Out.append(std::string_view(StampTexts_.Date));
+    Out.append(std::string_view(kept.Date));
   }
   if (Kind & kStampTime) {
     if (Out.size() > Start) Out += ' ';
-    Out.append(std::string_view(StampTexts_.Time));
+    Out.append(std::string_view(kept.Time));
   }
 }
 
 std::string aTLog::WriteBanner(const std::string& Title, char Fill) {
+  std::lock_guard<zplat::RecursiveMutex> guard(CritSect);
   std::string stamp = BuildStamp((StampKind & (kStampOSTime | kStampAppTime)) | kStampDate | kStampTime, 0);
   std::string core = PadRight(" " + Title + " at " + stamp + " ", Fill, 69, true);
   std::string line = std::string(10, Fill) + core + LineEnd;
-  std::lock_guard<zplat::RecursiveMutex> guard(CritSect);
   WriteText(line);
   if (AutoFlush) DoFlush();
   return line;
@@ -315,6 +391,10 @@ std::string Info(aTLog* L, const std::string& Msg) { return Log(L, Msg, kLevelIn
 std::string Detail(aTLog* L, const std::string& Msg) { return Log(L, Msg, kLevelDetail); }
 std::string Debug(aTLog* L, const std::string& Msg) { return Log(L, Msg, kLevelDebug); }
 
+void PutLine(aTLog* L, const std::string& Msg, int8_t Level) {
+  if (L && L->Passes(Level)) L->PutLine(Msg, Level);
+}
+
 void aTLog::PutParts(TLogParts Parts, int8_t Level) {
   // The pieces joined in the log's own buffer, whose memory serves line after line; a line of another
   // thread, or one written from inside the output, while it is taken joins into a text of its own.
@@ -332,9 +412,8 @@ void aTLog::PutParts(TLogParts Parts, int8_t Level) {
   try {
     size_t size = 0;
     for (std::string_view p : Parts) size += p.size();
-    msg.clear();
-    msg.reserve(size);
-    for (std::string_view p : Parts) msg.append(p);
+    char* at = SizeForOverwrite(msg, size);
+    for (std::string_view p : Parts) at = CopyTo(at, p);
   } catch (...) {
     return;  // as a line whose output fails: lost, and the caller goes on
   }

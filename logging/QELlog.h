@@ -84,12 +84,12 @@ class aTLog {
   virtual void Flush();
   virtual bool Close();
 
-  // Read without the lock by the filter and the stamp of any thread, hence atomic.
+  // Read by the filter of any thread without the lock, and set by callers that hold none, hence atomic.
   std::atomic<int8_t> MsgLevel{3};
   std::atomic<uint8_t> DebugLevel{0};
   std::atomic<int32_t> StampKind{kStampLevel | kStampDate | kStampTime};
   std::atomic<bool> StampOn{true};
-  // The previous ElapsedTime and MemDelta values; stamps are built outside the lock.
+  // The previous ElapsedTime and MemDelta values.
   std::atomic<uint32_t> LastTick{0};
   std::atomic<int32_t> LastMem{0};
   // The module whose code created the object: only that module frees the process-wide log.
@@ -106,18 +106,26 @@ class aTLog {
  private:
   // The date and time texts of the second that the last stamp showed: a line costs a calendar conversion
   // and two locale formats only when the clock's second has changed since (or the environment with it).
+  // From and To bound readings known to be of that second, so that the next line of the same second is
+  // told by two comparisons; From > To when there are none. Under CritSect, as the thread id's text.
   struct TStampTexts {
     zplat::Env* Env = nullptr;
     zplat::MomentSecond Second{0, -1};
-    std::string Date, Time;
+    double From = 1, To = 0;
+    std::string Date, Time, DateTime;  // DateTime: the two joined by a blank
   };
-  // Moment receives the clock reading of the date and time fields, when the stamp has them.
+  struct TThreadText {
+    bool Known = false;
+    uint32_t Id = 0;
+    std::string Text;
+  };
+  // Moment receives the clock reading of the date and time fields, when the stamp has them. Under CritSect.
   template <typename TOut>
   void AppendStampTo(TOut& Out, int32_t Kind, int8_t Level, double* Moment = nullptr);
   template <typename TOut>
   void AppendDateTime(TOut& Out, size_t Start, int32_t Kind, zplat::Env* Env, double* Moment);
-  zplat::Mutex StampTextsLock_;
   TStampTexts StampTexts_;
+  TThreadText ThreadText_;
   // The buffer of the line being written, under CritSect; busy while its output runs.
   std::string Line_;
   bool LineBusy_ = false;
@@ -133,6 +141,8 @@ std::string Error(aTLog* L, const std::string& Msg);   // level 2
 std::string Info(aTLog* L, const std::string& Msg);    // level 4
 std::string Detail(aTLog* L, const std::string& Msg);  // level 5
 std::string Debug(aTLog* L, const std::string& Msg);   // level 50
+// The level call for callers that drop the answer: the line written without a copy of the message.
+void PutLine(aTLog* L, const std::string& Msg, int8_t Level);
 void SetMsgLevel(aTLog* L, int8_t Level);
 void SetDebugLevel(aTLog* L, uint8_t Level);
 void SetStampKind(aTLog* L, int32_t Kind);

@@ -221,6 +221,69 @@ TEST_F(LogObjectTest, StampsFollowTheClockFromLineToLine) {
   EXPECT_EQ(log.Text(), "D T> m\r\n");
 }
 
+// Line after line the stamp shows the date and time texts of its own reading, whatever second the line
+// before showed: readings close to the edges of seconds, where a reading's rounding moves it into the
+// next second, forwards, backwards and mixed, on an ordinary day, across midnight and before the epoch.
+TEST_F(LogObjectTest, EveryStampShowsTheSecondOfItsOwnReading) {
+  const double kMs = 1.0 / 86400000;
+  const double starts[] = {zplat::EncodeDateTime(2026, 12, 19, 11, 47, 0, 0),
+                           zplat::EncodeDateTime(2026, 12, 20, 0, 0, 0, 0),
+                           zplat::EncodeDateTime(1899, 12, 29, 23, 59, 59, 0)};
+  const double offsets[] = {-1.0,   -0.6,  -0.5001, -0.4999, -0.0001, 0.0,   0.0001, 0.4999, 0.5001, 1.0,
+                            1.0001, 500.0, 997.9,   998.0,   998.01,  998.5, 999.0,  999.4,  999.4999, 999.5001,
+                            999.6,  999.9, 1000.0,  1000.6,  1998.6,  1999.5};
+  std::vector<double> readings;
+  for (double start : starts)
+    for (double offset : offsets) readings.push_back(start + offset * kMs);
+  std::vector<double> order = readings;
+  order.insert(order.end(), readings.rbegin(), readings.rend());
+  for (size_t i = 0; i < readings.size(); i += 7) order.push_back(readings[(i * 11) % readings.size()]);
+  CaptureLog log;
+  log.StampKind = kStampDate | kStampTime;
+  for (double now : order) {
+    env_.NowValue = now;
+    const std::string expected = env_.ShortDateText(now) + " " + env_.LongTimeText(now) + "> m\r\n";
+    log.Clear();
+    Error(&log, "m");
+    ASSERT_EQ(log.Text(), expected) << std::fixed << now;
+    log.Clear();
+    Error(&log, {"m"});
+    ASSERT_EQ(log.Text(), expected) << std::fixed << now;
+  }
+}
+
+// Empty date or time texts, as a user locale may give, leave their blanks where the fields stand.
+TEST_F(LogObjectTest, EmptyDateAndTimeTexts) {
+  class Texts : public zvtest::TestEnv {
+   public:
+    std::string Date, Time;
+    std::string ShortDateText(double) override { return Date; }
+    std::string LongTimeText(double) override { return Time; }
+  };
+  struct Case {
+    const char *date, *time;
+    int32_t kind;
+    const char* line;
+  } cases[] = {
+      {"", "T", kStampDate | kStampTime, "T> m\r\n"},
+      {"", "T", kStampLevel | kStampDate | kStampTime, "E2  T> m\r\n"},
+      {"D", "", kStampDate | kStampTime, "D > m\r\n"},
+      {"D", "T", kStampLevel | kStampDate | kStampTime, "E2 D T> m\r\n"},
+      {"D", "T", kStampTime, "T> m\r\n"},
+      {"D", "T", kStampDate, "D> m\r\n"},
+      {"", "", kStampDate | kStampTime | kStampOSTime, "000001234> m\r\n"},
+  };
+  for (const Case& c : cases) {
+    Texts texts;
+    texts.Date = c.date;
+    texts.Time = c.time;
+    CaptureLog log;
+    log.StampKind = c.kind;
+    Error(&log, "m");
+    EXPECT_EQ(log.Text(), c.line) << c.date << "/" << c.time << " " << c.kind;
+  }
+}
+
 TEST_F(LogObjectTest, MessagesInPiecesAreFilteredAndJoined) {
   CaptureLog log(4);
   Info(&log, {"[Item]: Quantity = ", TLogNumber(-1234567890123), " (", TLogNumber(0), ")"});

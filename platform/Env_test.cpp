@@ -143,6 +143,15 @@ TEST(Env, WholeFileReadGivesTheFileWhateverTheTextHeldBefore) {
   EXPECT_EQ(text, "abc");
   ASSERT_TRUE(env->ReadWholeFile(empty, text));
   EXPECT_EQ(text, "");
+  // Longer than what the text held, and then shorter than it.
+  std::string big(70000, 'b');
+  for (size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>('0' + i % 10);
+  const std::string bigFile = folder.Write("big.xml", big);
+  text = "ab";
+  ASSERT_TRUE(env->ReadWholeFile(bigFile, text));
+  EXPECT_EQ(text, big);
+  ASSERT_TRUE(env->ReadWholeFile(small, text));
+  EXPECT_EQ(text, "abc");
   text = "stale";
   EXPECT_FALSE(env->ReadWholeFile(folder.Path("missing.xml"), text));
   EXPECT_EQ(text, "");

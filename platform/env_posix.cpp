@@ -63,9 +63,10 @@ int OpenExisting(const std::string& path, int flags) {
 // The whole of an open file into `data`, sized by the file so that a text whose memory is large enough
 // already takes it without growing; a file that is not a plain one is read to its end in pieces.
 bool ReadOpenFile(int fd, std::string& data) {
-  data.clear();
   struct stat st;
   const size_t want = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+  // The caller's text is resized, not emptied first: the read overwrites it, and only what the file holds
+  // beyond its present size is filled before.
   data.resize(want);
   size_t got = 0;
   ssize_t n = 0;
@@ -235,7 +236,8 @@ class PosixEnv final : public Env {
   uint32_t TickCount() override {
     struct timespec ts;
     clock_gettime(CLOCK_BOOTTIME, &ts);
-    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+    // The milliseconds of the second in 32 bits: a 64-bit division is a call of its own on a 32-bit target.
+    return static_cast<uint32_t>(ts.tv_sec) * 1000u + static_cast<uint32_t>(ts.tv_nsec / 1000000);
   }
   void SleepMs(uint32_t ms) override {
     struct timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
@@ -313,9 +315,11 @@ class PosixEnv final : public Env {
     return names;
   }
   bool ReadWholeFile(const std::string& path, std::string& data) override {
-    data.clear();
     int fd = OpenExisting(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+      data.clear();
+      return false;
+    }
     bool read = ReadOpenFile(fd, data);
     ::close(fd);
     if (!read) data.clear();

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string_view>
 #include <unordered_map>
 
@@ -290,56 +291,85 @@ int32_t ParamStrToInt(const std::string& text, int32_t def) {
   return TryParamStrToInt(text, v) ? v : def;
 }
 
+namespace {
+
+// The significant digits and the power of ten of a number in scientific text ("-1.2345e+02"): trailing
+// zeros dropped, at least one digit kept. Answers the number of digits.
+int SplitScientific(const char* Text, const char* End, char (&Digits)[40], int& Exp10) {
+  const char* p = *Text == '-' ? Text + 1 : Text;
+  int nd = 0;
+  for (; p < End && *p != 'e'; ++p)
+    if (IsDigit(*p) && nd < static_cast<int>(sizeof Digits)) Digits[nd++] = *p;
+  while (nd > 1 && Digits[nd - 1] == '0') --nd;
+  Exp10 = 0;
+  if (p + 2 <= End) {
+    std::from_chars(p + 2, End, Exp10);
+    if (p[1] == '-') Exp10 = -Exp10;
+  }
+  return nd;
+}
+
+}  // namespace
+
 std::string ParamFloatToStr(long double value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
   if (value == 0) return "0";
   // 15 significant digits, correctly rounded, then laid out by hand: fixed notation while the point
   // stays within the 15 digits and the value is at least 0.0001, else "d.dddE[-]x".
-  char buf[64];
+  char sci[64];
+  char digits[40];
+  int exp10 = 0, nd = 0;
   // A value that a double holds exactly (every host amount does) has the same digits from the double's
-  // conversion, which costs a fraction of the extended one.
+  // conversion, which costs a fraction of the extended one. The double's shortest text, when it has at
+  // most 15 digits, is those digits: it lies within half a unit of the double's last binary place, less
+  // than an eighth of a unit of the fifteenth digit, so no other 15-digit number is as near (not so for
+  // subnormal doubles, whose last place is coarser).
   const double asDouble = static_cast<double>(value);
-  const auto res = static_cast<long double>(asDouble) == value
-                       ? std::to_chars(buf, buf + sizeof buf, asDouble, std::chars_format::scientific, 14)
-                       : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
-  const std::string sci(buf, res.ptr);
-  const bool negative = sci[0] == '-';
-  const size_t mantStart = negative ? 1 : 0;
-  const size_t ePos = sci.find('e');
-  std::string digits;
-  for (size_t i = mantStart; i < ePos; ++i) {
-    if (IsDigit(sci[i])) digits += sci[i];
+  const bool exactDouble = static_cast<long double>(asDouble) == value;
+  if (exactDouble && std::fabs(asDouble) >= std::numeric_limits<double>::min()) {
+    const auto res = std::to_chars(sci, sci + sizeof sci, asDouble, std::chars_format::scientific);
+    nd = SplitScientific(sci, res.ptr, digits, exp10);
   }
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  int exp10 = 0;  // "e+12", "e-05"
-  std::from_chars(sci.data() + ePos + 2, sci.data() + sci.size(), exp10);
-  if (sci[ePos + 1] == '-') exp10 = -exp10;
-  const int pointPos = exp10 + 1;                          // digits before the decimal point
-  const int nd = static_cast<int>(digits.size());
+  if (nd == 0 || nd > 15) {
+    const auto res = exactDouble ? std::to_chars(sci, sci + sizeof sci, asDouble, std::chars_format::scientific, 14)
+                                 : std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14);
+    nd = SplitScientific(sci, res.ptr, digits, exp10);
+  }
+  const std::string_view all(digits, static_cast<size_t>(nd));
+  const int pointPos = exp10 + 1;  // digits before the decimal point
 
-  std::string out = negative ? "-" : "";
+  char out[64];
+  size_t n = 0;
+  const auto put = [&out, &n](std::string_view s) {
+    for (char c : s) out[n++] = c;
+  };
+  const auto zeros = [&out, &n](int count) {
+    for (; count > 0; --count) out[n++] = '0';
+  };
+  if (value < 0) out[n++] = '-';
   if (pointPos > 15 || pointPos < -3) {
-    out += digits[0];
+    put(all.substr(0, 1));
     if (nd > 1) {
-      out += '.';
-      out.append(digits, 1, npos);
+      out[n++] = '.';
+      put(all.substr(1));
     }
-    out += 'E';
-    out += std::to_string(exp10);
+    out[n++] = 'E';
+    const auto res = std::to_chars(out + n, out + sizeof out, exp10);
+    n = static_cast<size_t>(res.ptr - out);
   } else if (pointPos <= 0) {
-    out += "0.";
-    out.append(static_cast<size_t>(-pointPos), '0');
-    out += digits;
+    put("0.");
+    zeros(-pointPos);
+    put(all);
   } else if (nd <= pointPos) {
-    out += digits;
-    out.append(static_cast<size_t>(pointPos - nd), '0');
+    put(all);
+    zeros(pointPos - nd);
   } else {
-    out.append(digits, 0, static_cast<size_t>(pointPos));
-    out += '.';
-    out.append(digits, static_cast<size_t>(pointPos), npos);
+    put(all.substr(0, static_cast<size_t>(pointPos)));
+    out[n++] = '.';
+    put(all.substr(static_cast<size_t>(pointPos)));
   }
-  return out;
+  return std::string(out, n);
 }
 
 long double ParamStrToFloat(const std::string& text, long double def) {
@@ -353,10 +383,27 @@ bool ParamStrToBool(const std::string& text) { return ParamStrToInt(text, 0) != 
 
 // ---- lookup and reading ----
 
+namespace {
+
+// The bytes that a parameter key escapes: the control characters and kParamSpecials.
+constexpr std::array<bool, 256> MakeKeyEscapes() {
+  std::array<bool, 256> escapes{};
+  for (int c = 0; c < 32; ++c) escapes[c] = true;
+  for (const char* p = kParamSpecials; *p; ++p) escapes[static_cast<unsigned char>(*p)] = true;
+  return escapes;
+}
+constexpr std::array<bool, 256> kKeyEscapes = MakeKeyEscapes();
+
+}  // namespace
+
 bool FindParam(const std::string& params, const std::string& key, int32_t& start, int32_t& length) {
   // The first "&KEY=" of "&" + PARAMS + "&", both in upper case, found in place: a key begins the text or
   // follows an "&", and an "=" follows it.
-  const std::string escaped = EscapeParamText(key);
+  // A key holds nothing to escape as a rule (no control character, none of kParamSpecials): it is
+  // compared as it is, without an escaped copy.
+  const bool plain = std::none_of(key.begin(), key.end(), [](char c) { return kKeyEscapes[static_cast<unsigned char>(c)]; });
+  const std::string escapedCopy = plain ? std::string() : EscapeParamText(key);
+  const std::string_view escaped = plain ? std::string_view(key) : std::string_view(escapedCopy);
   const size_t keySize = escaped.size();
   auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
   size_t found = npos;

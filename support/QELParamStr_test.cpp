@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -164,6 +167,86 @@ TEST(ParamValues, WritesFloats) {
   for (const auto& c : cases) EXPECT_EQ(ParamFloatToStr(c.value), c.text);
 }
 
+// The float text as the routine made it before it took the double's shortest digits: the 15 correctly
+// rounded digits of the double or extended conversion, laid out through texts. Kept here as the measure
+// of the routine that replaced it.
+std::string FloatTextThroughFifteenDigits(long double value) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  if (value == 0) return "0";
+  char buf[64];
+  const double asDouble = static_cast<double>(value);
+  const auto res = static_cast<long double>(asDouble) == value
+                       ? std::to_chars(buf, buf + sizeof buf, asDouble, std::chars_format::scientific, 14)
+                       : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+  const std::string sci(buf, res.ptr);
+  const bool negative = sci[0] == '-';
+  const size_t ePos = sci.find('e');
+  std::string digits;
+  for (size_t i = negative ? 1 : 0; i < ePos; ++i)
+    if (sci[i] >= '0' && sci[i] <= '9') digits += sci[i];
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int exp10 = std::stoi(sci.substr(ePos + 1));
+  const int pointPos = exp10 + 1;
+  const int nd = static_cast<int>(digits.size());
+  std::string out = negative ? "-" : "";
+  if (pointPos > 15 || pointPos < -3) {
+    out += digits.substr(0, 1) + (nd > 1 ? "." + digits.substr(1) : "") + "E" + std::to_string(exp10);
+  } else if (pointPos <= 0) {
+    out += "0." + std::string(static_cast<size_t>(-pointPos), '0') + digits;
+  } else if (nd <= pointPos) {
+    out += digits + std::string(static_cast<size_t>(pointPos - nd), '0');
+  } else {
+    out += digits.substr(0, static_cast<size_t>(pointPos)) + "." + digits.substr(static_cast<size_t>(pointPos));
+  }
+  return out;
+}
+
+// The same text as through the fifteen digits, for the values where a shortcut could part from them:
+// amounts and quantities, the edges of rounding at the fifteenth digit, the edges of the fixed layout,
+// powers of ten and their neighbours, the smallest normal and the subnormal doubles, extended values that
+// no double holds, and doubles of every exponent.
+TEST(ParamValues, FloatTextsAsThroughFifteenDigits) {
+  std::vector<long double> values;
+  const auto both = [&values](long double v) {
+    values.push_back(v);
+    values.push_back(-v);
+  };
+  const long double inf = std::numeric_limits<long double>::infinity();
+  for (long double v : {std::numeric_limits<long double>::quiet_NaN(), inf, -inf, 0.0L, -0.0L}) values.push_back(v);
+  for (double v : {0.1, 0.2, 0.3, 12.34, 19.99, 1.0 / 3, 2.0 / 3, 0.5, 1e15, 1e-4, 1e-5, 999999999999999.0,
+                   999999999999999.4, 999999999999999.5, 9999999999999998.0, 123456789012345.6, 0.000123456789012345,
+                   1.00000000000005, 1.000000000000005, 9.99999999999995, 9.999999999999995, 0.30000000000000004,
+                   5e-324, 2.2250738585072014e-308, 2.2250738585072009e-308, 1.7976931348623157e308, 4.9406564584124654e-322})
+    both(v);
+  for (int e = -330; e <= 310; ++e) {
+    const double p = std::pow(10.0, e);
+    for (double v : {p, std::nextafter(p, 0.0), std::nextafter(p, INFINITY), p * 1.5, p * 9.999999999999995})
+      if (std::isfinite(v)) both(v);
+  }
+  for (int k = -100000; k <= 100000; k += 7) {
+    both(k / 100.0);
+    both(k / 1000.0);
+    both(k / 100.0L);
+  }
+  std::mt19937_64 random(20);
+  for (int i = 0; i < 100000; ++i) {
+    const uint64_t bits = random();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (std::isfinite(v)) values.push_back(v);
+    values.push_back(static_cast<long double>(static_cast<int64_t>(random())) / static_cast<long double>(random() | 1));
+    // Fifteen and sixteen digit decimals with a 5 in the last place, read into a double.
+    values.push_back(std::stod(std::to_string(random() % 1000000000000000ull) + "5e" +
+                               std::to_string(static_cast<int>(random() % 40) - 30)));
+  }
+  for (long double v : {1.0L / 3, 2.0L / 3, 0.1L, 1e-4000L, 1e4000L, std::numeric_limits<long double>::max(),
+                        std::numeric_limits<long double>::min(), std::numeric_limits<long double>::denorm_min(),
+                        999999999999999.5L, 0.99999999999999995L, 1e15L - 0.25L})
+    both(v);
+  for (long double v : values) ASSERT_EQ(ParamFloatToStr(v), FloatTextThroughFifteenDigits(v)) << static_cast<double>(v);
+}
+
 TEST(ParamValues, ReadsFloats) {
   struct Case {
     std::string text;
@@ -258,6 +341,12 @@ TEST(ParamLookup, FindParamGivesStoredValueSpan) {
       {"&A=", "A", 4, 0},
       {"&A=1&B=2", "A", 4, 1},
       {"&K/A=a/Ab", "k&", 6, 4},
+      // Every byte that a key escapes.
+      {"&K/E=1", "k=", 6, 1},
+      {"&K/N=1", "k#", 6, 1},
+      {"&K//=1", "k/", 6, 1},
+      {"&K#10;=1", "k\n", 8, 1},
+      {"&K=2&K/N=1", "k#", 10, 1},
   };
   for (const auto& c : cases) {
     int32_t start = -1, length = -1;

@@ -215,6 +215,7 @@ int32_t DoPrintReceiptItem(TFiscRegDriver* Driver, const char* Description, doub
     std::string& doc = Driver->ItemDocument;
     GetFiscalXML(instance, doc);
     if (doc.empty()) throw Exception("FiscalXML is none");
+    const size_t readSize = doc.size();  // read up to its first zero byte: none in it
 
     std::string kind = Driver->ProtocolVersion >= 46 && !itemKind.empty() && !paymentKind.empty()
                            ? " ItemKind=\"" + itemKind + "\" PaymentKind=\"" + paymentKind + "\""
@@ -248,7 +249,7 @@ int32_t DoPrintReceiptItem(TFiscRegDriver* Driver, const char* Description, doub
     }
     doc += "</Item>";
     LogLine("SetFiscalXML; Instance = ", instance);
-    result = SetFiscalXML(instance, doc);
+    result = SetFiscalXML(instance, doc, readSize);
     if (result == 0) {
       Driver->Total = total;
       ++Driver->ItemCount;

@@ -24,7 +24,7 @@ namespace {
 // Refused instance names fail their write with this message, as a file that cannot be created would.
 constexpr char kUnsafeInstanceName[] = "Недопустимое имя экземпляра чека";
 
-void LogDebug(const std::string& Msg) { Debug(GetGlobalLog(), Msg); }
+void LogDebug(std::string_view Msg) { Debug(GetGlobalLog(), {Msg}); }
 
 }  // namespace
 
@@ -145,7 +145,6 @@ std::string GetFiscalXMLFileName(const std::string& Instance) {
 }
 
 void ReadFromFile(const std::string& FileName, std::string& Text) {
-  Text.clear();
   try {
     // Straight into the caller's text, whose memory an item keeps from call to call.
     if (!zplat::GetEnv()->ReadWholeFile(FileName, Text)) throw Exception("Cannot open file \"" + FileName + "\"");
@@ -160,13 +159,14 @@ void ReadFromFile(const std::string& FileName, std::string& Text) {
 namespace {
 
 // The write itself, for a file name known to be safe or refused beforehand with its message.
-int32_t WriteInstanceFile(const std::string& FileName, const std::string& Text, const char* Refusal) {
+int32_t WriteInstanceFile(const std::string& FileName, const std::string& Text, const char* Refusal,
+                          size_t ZeroFree) {
   int32_t result = 999;
   std::lock_guard<zplat::Mutex> hold(BridgeState().GlobalLock);
   try {
     if (Refusal) throw Exception(Refusal);
     // A text without a zero byte, as every document is, goes out as it is, not as a copy.
-    size_t zero = Text.find('\0');
+    size_t zero = Text.find('\0', ZeroFree);
     std::string reason;
     zplat::Env* env = zplat::GetEnv();
     bool written = zero == std::string::npos ? env->WriteWholeFile(FileName, Text, reason)
@@ -185,17 +185,19 @@ int32_t WriteInstanceFile(const std::string& FileName, const std::string& Text, 
 }  // namespace
 
 int32_t WriteToFile(const std::string& FileName, const std::string& Text) {
-  return WriteInstanceFile(FileName, Text, nullptr);
+  return WriteInstanceFile(FileName, Text, nullptr, 0);
 }
 
 void GetFiscalXML(const std::string& Instance, std::string& Text) {
-  Text.clear();
-  if (IsInstanceNameSafe(Instance)) ReadFromFile(GetFiscalXMLFileName(Instance), Text);
+  if (IsInstanceNameSafe(Instance))
+    ReadFromFile(GetFiscalXMLFileName(Instance), Text);
+  else
+    Text.clear();
 }
 
-int32_t SetFiscalXML(const std::string& Instance, const std::string& Text) {
+int32_t SetFiscalXML(const std::string& Instance, const std::string& Text, size_t ZeroFree) {
   bool safe = IsInstanceNameSafe(Instance);
-  return WriteInstanceFile(GetFiscalXMLFileName(Instance), Text, safe ? nullptr : kUnsafeInstanceName);
+  return WriteInstanceFile(GetFiscalXMLFileName(Instance), Text, safe ? nullptr : kUnsafeInstanceName, ZeroFree);
 }
 
 void DeleteFiscalXML(const std::string& Instance) {

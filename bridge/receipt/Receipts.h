@@ -88,7 +88,9 @@ void ReadFromFile(const std::string& FileName, std::string& Text);
 int32_t WriteToFile(const std::string& FileName, const std::string& Text);
 
 void GetFiscalXML(const std::string& Instance, std::string& Text);
-int32_t SetFiscalXML(const std::string& Instance, const std::string& Text);
+// The file holds Text up to its first zero byte. ZeroFree: how long a beginning of Text is known to hold
+// none (what GetFiscalXML read), which the write does not look through again.
+int32_t SetFiscalXML(const std::string& Instance, const std::string& Text, size_t ZeroFree = 0);
 // Deletes the instance file when there is one; a refused deletion leaves it without a message.
 void DeleteFiscalXML(const std::string& Instance);
 

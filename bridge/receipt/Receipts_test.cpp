@@ -115,6 +115,34 @@ TEST_F(ReceiptsTest, InstanceFilesLieInTmpAndHoldTheBytesAsJoined) {
   DeleteFiscalXML("g");  // no file: nothing happens
 }
 
+// The file ends at the text's first zero byte, also when it follows a beginning known to hold none.
+TEST_F(ReceiptsTest, WrittenFileEndsAtTheFirstZeroByte) {
+  struct Case {
+    std::string text;
+    size_t zeroFree;
+    std::string file;
+  } cases[] = {
+      {std::string("ab\0cd\0e", 8), 0, "ab"},
+      {std::string("abc\0d", 5), 3, "abc"},
+      {std::string("abcd\0", 5), 2, "abcd"},
+      {"<doc/>", 6, "<doc/>"},
+      {"<doc/>", 0, "<doc/>"},
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(SetFiscalXML("z", c.text, c.zeroFree), 0) << c.file;
+    EXPECT_EQ(Read(TmpFile("z")), c.file);
+  }
+  // As an item writes it: what was read, then its own element.
+  ASSERT_EQ(SetFiscalXML("z", "<doc>"), 0);
+  std::string text;
+  GetFiscalXML("z", text);
+  const size_t read = text.size();
+  text += std::string("<Item/>\0tail", 12);
+  ASSERT_EQ(SetFiscalXML("z", text, read), 0);
+  EXPECT_EQ(Read(TmpFile("z")), "<doc><Item/>");
+}
+
 TEST_F(ReceiptsTest, MissingFileReadsEmptyWithAnErrorLine) {
   std::string text = "old";
   GetFiscalXML("nothing", text);

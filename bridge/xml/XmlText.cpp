@@ -4,6 +4,8 @@
 #include "support/QELstr.h"
 
 std::string XmlEscape(const std::string& S) {
+  // Most texts (names, codes) hold none of the five characters and come back as they are.
+  if (S.find_first_of("&<>\"'") == std::string::npos) return S;
   // One pass per character in this order: "&" first, so that the ampersands of later entities stay as
   // they are.
   std::string r = bridgetext::ReplaceEvery(S, "&", "&amp;");

@@ -19,6 +19,9 @@ TEST(XmlEscapeTest, ReplacesTheFiveCharactersOnce) {
       {"&&", "&amp;&amp;"},
       {"\t\x01 \xFF\xC0", "\t\x01 \xFF\xC0"},  // control and 8-bit characters stay
       {"<<>>", "&lt;&lt;&gt;&gt;"},
+      // Each alone, and a text of none of them.
+      {"'", "&apos;"}, {"\"", "&quot;"}, {">", "&gt;"}, {"<", "&lt;"}, {"x&", "x&amp;"},
+      {"Блюдо дня 12", "Блюдо дня 12"},
   };
   for (const TextCase& c : cases) EXPECT_EQ(XmlEscape(c.In), c.Out) << c.In;
   EXPECT_EQ(XmlEscape(XmlEscape("&")), "&amp;amp;");
