@@ -57,7 +57,7 @@ void AppendHex(TOut& Out, uint32_t Value, size_t MinDigits) {
 
 template <typename TOut>
 void AppendLevelColumn(TOut& Out, int8_t Level) {
-  if (Level >= 0 && Level < 10) {  // every level the library writes below the debug levels
+  if (Level >= 0 && Level < 10) {  // one digit, the fatal, error and warning levels marked before it
     Out += Level >= 1 && Level <= 3 ? "FEw"[Level - 1] : ' ';
     Out += static_cast<char>('0' + Level);
     return;
@@ -68,15 +68,7 @@ void AppendLevelColumn(TOut& Out, int8_t Level) {
     return;
   }
   char buf[24];
-  const size_t at = Out.size();
   AppendPadded(Out, DecimalText(static_cast<int>(Level), buf), 2, ' ');
-  if (Out.size() <= at) return;
-  switch (Level) {
-    case 1: Out[at] = 'F'; break;
-    case 2: Out[at] = 'E'; break;
-    case 3: Out[at] = 'w'; break;
-    default: break;
-  }
 }
 
 // The last nine decimal digits of Value, zeros before: what a decimal text padded and cut to nine shows.
@@ -310,7 +302,6 @@ void aTLog::AppendDateTime(TOut& Out, size_t Start, int32_t Kind, zplat::Env* En
       kept.To = 0;
       kept.Date = Env->ShortDateText(now);
       kept.Time = Env->LongTimeText(now);
-      kept.DateTime = kept.Date + ' ' + kept.Time;
       kept.Env = Env;
       kept.Second = second;
     }
@@ -321,11 +312,6 @@ void aTLog::AppendDateTime(TOut& Out, size_t Start, int32_t Kind, zplat::Env* En
       kept.From = zplat::MomentOf(second.day, second.second * 1000.0 + 1);
       kept.To = zplat::MomentOf(second.day, second.second * 1000.0 + 998);
     }
-  }
-  if ((Kind & kStampDate) && (Kind & kStampTime) && !kept.Date.empty()) {  // the two as one text
-    if (Out.size() > Start) Out += ' ';
-    Out.append(std::string_view(kept.DateTime));
-    return;
   }
   if (Kind & kStampDate) {
     if (Out.size() > Start) Out += ' ';

@@ -112,7 +112,7 @@ class aTLog {
     zplat::Env* Env = nullptr;
     zplat::MomentSecond Second{0, -1};
     double From = 1, To = 0;
-    std::string Date, Time, DateTime;  // DateTime: the two joined by a blank
+    std::string Date, Time;
   };
   struct TThreadText {
     bool Known = false;
